@@ -26,11 +26,13 @@ bool isLowerHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-bool isAddress(const std::string& text, const char* schemes, bool pathAllowed) {
+enum class Path { Refused, Allowed };
+
+bool isAddress(const std::string& text, const char* schemes, Path path) {
     // scheme://host[:port] with a name, an IPv4 address or a bracketed IPv6 host; no user part.
     static const std::string host = R"((\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?))";
     std::regex form(std::string("(") + schemes + ")://" + host + "(:([0-9]{1,5}))?" +
-                    (pathAllowed ? "([/?#][!-~]*)?" : ""));
+                    (path == Path::Allowed ? "([/?#][!-~]*)?" : ""));
     std::smatch parts;
     if (!std::regex_match(text, parts, form))
         return false;
@@ -65,13 +67,13 @@ const Form LowerCaseUuid{"a UUID in lower-case hexadecimal, groups of 8, 4, 4, 4
                          }};
 const Form BaseAddress{"an http or https address of a host, with an optional port and no path or trailing "
                        "slash (like http://127.0.0.1:8080)",
-                       [](const std::string& text) { return isAddress(text, "http|https", false); }};
+                       [](const std::string& text) { return isAddress(text, "http|https", Path::Refused); }};
 const Form HttpsBaseAddress{"an https address of a host, with an optional port and no path or trailing slash "
                             "(like https://faces.example.com)",
-                            [](const std::string& text) { return isAddress(text, "https", false); }};
+                            [](const std::string& text) { return isAddress(text, "https", Path::Refused); }};
 const Form PageAddress{
     "an http or https address of a host, a path allowed (like http://127.0.0.1:8080/store)",
-    [](const std::string& text) { return isAddress(text, "http|https", true); }};
+    [](const std::string& text) { return isAddress(text, "http|https", Path::Allowed); }};
 
 struct Setting {
     const char* name;

@@ -15,15 +15,6 @@ protected:
 
     FaceppManager& manager() { return *m_manager; }
 
-    JsonResponse reading(const std::function<void(FaceppManager::Completion)>& request) {
-        std::vector<JsonResponse> received;
-        request([&](JsonResponse response) { received.push_back(std::move(response)); });
-        EXPECT_TRUE(runUntil([&] { return !received.empty(); }));
-        loop().runUntil([] { return false; }, 0.05);
-        EXPECT_EQ(received.size(), 1u);
-        return received.empty() ? JsonResponse{} : received.front();
-    }
-
 private:
     std::optional<FaceppManager> m_manager;
 };

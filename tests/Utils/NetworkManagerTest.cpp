@@ -18,16 +18,6 @@ protected:
 
     NetworkManager& manager() { return *m_manager; }
 
-    // Runs a request with a completion and returns what it was given, checking it came once.
-    JsonResponse reading(const std::function<void(NetworkManager::Completion)>& request) {
-        std::vector<JsonResponse> received;
-        request([&](JsonResponse response) { received.push_back(std::move(response)); });
-        EXPECT_TRUE(runUntil([&] { return !received.empty(); }));
-        loop().runUntil([] { return false; }, 0.05);
-        EXPECT_EQ(received.size(), 1u);
-        return received.empty() ? JsonResponse{} : received.front();
-    }
-
     // Waits until the server has seen `count` requests and their replies have been handled.
     void waitForRequests(std::size_t count) {
         ASSERT_TRUE(runUntil([&] { return server.requestCount() >= count; }));
@@ -125,6 +115,8 @@ TEST_F(NetworkManagerTest, OrderPostsSendTheEncryptedRecordAndLogIt) {
     };
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
+    if (requests[0].path != expected[0].path)
+        std::swap(requests[0], requests[1]); // the two posts travel side by side
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& seen = requests[i];
         SCOPED_TRACE(seen.path);
@@ -151,10 +143,12 @@ TEST_F(NetworkManagerTest, BodiesAreWholeBlocksAndEqualRecordsGiveEqualBodies) {
     };
     while (recordText().size() % 16 != 0)
         account += "1";
-    manager().postCard(CardType::QQZan, account, 6, 1000, "T");
-    manager().postCard(CardType::QQZan, account, 6, 1000, "T");
-    manager().postCard(CardType::QQZan, account + "1", 6, 1000, "T");
-    waitForRequests(3);
+    // One at a time, so that the server sees them in this order.
+    for (const auto& sent : {account, account, account + "1"}) {
+        auto before = server.requestCount();
+        manager().postCard(CardType::QQZan, sent, 6, 1000, "T");
+        waitForRequests(before + 1);
+    }
 
     auto requests = server.requests();
     EXPECT_EQ(requests[0].body.size(), recordText().size() + 16);

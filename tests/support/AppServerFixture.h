@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/JsonResponse.h"
 #include "app/Settings.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PlatformFixture.h"
@@ -32,6 +33,17 @@ protected:
 
     // Runs the main loop until `done` holds; false after 10 s of real time (a hang, not a wait).
     static bool runUntil(const std::function<bool()>& done) { return loop().runUntil(done, 10.0); }
+
+    // Makes a request through `send` and gives what its completion received, checking that the
+    // completion ran exactly once.
+    static JsonResponse reading(const std::function<void(std::function<void(JsonResponse)>)>& send) {
+        std::vector<JsonResponse> received;
+        send([&](JsonResponse response) { received.push_back(std::move(response)); });
+        EXPECT_TRUE(runUntil([&] { return !received.empty(); }));
+        loop().runUntil([] { return false; }, 0.05);
+        EXPECT_EQ(received.size(), 1u);
+        return received.empty() ? JsonResponse{} : received.front();
+    }
 
     LoopbackHttpServer server;
 
