@@ -19,6 +19,7 @@ namespace zembu::testing {
 
 namespace {
 
+constexpr const char* DevelopmentSettingsFile = ZEMBU_SOURCE_DIR "/config/development.json";
 constexpr std::string_view ListeningPrefix = "listening on http://127.0.0.1:";
 constexpr auto StartTimeout = std::chrono::seconds(10);
 constexpr auto StopTimeout = std::chrono::seconds(5);
@@ -71,7 +72,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& flags, std::filesys
                                           "--port",
                                           "0",
                                           "--settings",
-                                          developmentSettings().string(),
+                                          DevelopmentSettingsFile,
                                           "--data",
                                           m_dataFolder.string()};
     arguments.insert(arguments.end(), flags.begin(), flags.end());
@@ -163,8 +164,9 @@ void ServerProcess::setOnlineParams(const nlohmann::json& params) const {
             "POST /admin/online_params");
 }
 
-std::filesystem::path ServerProcess::developmentSettings() {
-    return std::filesystem::path(ZEMBU_SOURCE_DIR) / "config" / "development.json";
+nlohmann::json ServerProcess::developmentSettings() {
+    std::ifstream input(DevelopmentSettingsFile);
+    return nlohmann::json::parse(input);
 }
 
 } // namespace zembu::testing

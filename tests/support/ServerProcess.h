@@ -47,7 +47,9 @@ public:
     void setFault(const std::string& mode) const; // none, html, json500, empty, delay:MS, drop
     void setOnlineParams(const nlohmann::json& params) const;
 
-    static std::filesystem::path developmentSettings();
+    // The settings the server starts with unless `--settings` says otherwise
+    // (config/development.json): the order key and vector, the Ipaynow app id.
+    static nlohmann::json developmentSettings();
 
 private:
     TemporaryFolder m_folder;

@@ -17,18 +17,13 @@ using ::testing::HasSubstr;
 using testing::ServerProcess;
 using Json = nlohmann::json;
 
-Json developmentSettings() {
-    std::ifstream input(ServerProcess::developmentSettings());
-    return Json::parse(input);
-}
-
 Json orderRecord(const std::string& deviceId, int cardType, const std::string& account, int count) {
     return {{"device_id", deviceId}, {"card_type", cardType}, {"account", account},
             {"n_balance", 6},        {"n_count", count},      {"transaction_id", "T-" + account}};
 }
 
 std::string encrypt(const std::string& plainText) {
-    auto settings = developmentSettings();
+    auto settings = ServerProcess::developmentSettings();
     auto cipher = Aes128Cbc::encrypt(plainText, settings["AESKey"].get<std::string>(),
                                      settings["AESIV"].get<std::string>());
     return std::string(cipher->begin(), cipher->end());
@@ -230,8 +225,8 @@ TEST(AppServerTest, IpaynowSignatureIsTheMd5OfTheUnescapedTextAndTheSecret) {
     const std::string escaped = "appId%3D1450000000000001%26consumerName%3DQQ%E8%B4%A6%E5%8F%B7%"
                                 "26mhtOrderAmt%3D600%26mhtReserved%3D%7B%22a%"
                                 "22%3A1%7D";
-    const std::string path =
-        "/api/v1/purchase/ipaynow_sign/" + developmentSettings()["IpaynowAppID"].get<std::string>();
+    const std::string path = "/api/v1/purchase/ipaynow_sign/" +
+                             ServerProcess::developmentSettings()["IpaynowAppID"].get<std::string>();
     struct Case {
         std::vector<std::string> flags;
         std::string secret;
@@ -254,8 +249,8 @@ TEST(AppServerTest, IpaynowSignatureIsTheMd5OfTheUnescapedTextAndTheSecret) {
 TEST(AppServerTest, IpaynowSignRefusesAWrongAppIdAndABrokenBody) {
     ServerProcess server;
     AppClient app(server);
-    const std::string path =
-        "/api/v1/purchase/ipaynow_sign/" + developmentSettings()["IpaynowAppID"].get<std::string>();
+    const std::string path = "/api/v1/purchase/ipaynow_sign/" +
+                             ServerProcess::developmentSettings()["IpaynowAppID"].get<std::string>();
     struct Case {
         std::string path;
         std::string body;

@@ -17,11 +17,6 @@ using ::testing::Not;
 using testing::ServerProcess;
 using Json = nlohmann::json;
 
-Json developmentSettings() {
-    std::ifstream input(ServerProcess::developmentSettings());
-    return Json::parse(input);
-}
-
 // An environment variable set for one test and restored after it.
 class ScopedEnvironment {
 public:
@@ -50,7 +45,7 @@ protected:
         return file.string();
     }
     std::string settingsWith(const char* key, const Json& value) {
-        auto settings = developmentSettings();
+        auto settings = ServerProcess::developmentSettings();
         if (value.is_null())
             settings.erase(key);
         else
@@ -118,7 +113,7 @@ TEST_F(ServerStartTest, EnvironmentOverridesTheSettingsFile) {
     ScopedEnvironment key("ZEMBU_AESKey", "0123456789abcdef");
     ServerProcess server;
     httplib::Client client("127.0.0.1", server.port());
-    auto iv = developmentSettings()["AESIV"].get<std::string>();
+    auto iv = ServerProcess::developmentSettings()["AESIV"].get<std::string>();
     auto record =
         R"({"device_id":"D","card_type":100,"account":"12345","n_balance":6,"n_count":8000,"transaction_id":"T"})";
     for (auto [key, status] : {std::pair{"0123456789abcdef", 200}, std::pair{"zembu-dev-key-01", 400}}) {
