@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zembu {
@@ -25,14 +26,15 @@ State& state() {
 
 void PaymentApp::handOver(PaymentAppOrder order, ResultListener listener) {
     state().handOvers.push_back(order);
-    if (!NSURL::URLWithParts(order.returnScheme, "safepay", std::nullopt, "/")) {
+    if (!NSURL::isScheme(order.returnScheme)) {
         platformLog.error("payment app: \"" + order.returnScheme + "\" is no URL scheme to return under");
         return;
     }
     RunLoop::main().schedule(ReturnDelay, [order = std::move(order), listener = std::move(listener)] {
         int status = resultStatus(outcome());
-        auto back = NSURL::URLWithParts(order.returnScheme, "safepay", std::nullopt, "/",
-                                        {{"resultStatus", std::to_string(status)}, {"orderNo", order.orderNumber}});
+        auto back =
+            NSURL::URLWithParts(order.returnScheme, "safepay", std::nullopt, "/",
+                                {{"resultStatus", std::to_string(status)}, {"orderNo", order.orderNumber}});
         UIApplication::sharedApplication()->openURL(back, std::string(BundleIdentifier));
         if (listener)
             listener(status);
@@ -49,6 +51,11 @@ PaymentAppOutcome PaymentApp::outcome() {
 
 void PaymentApp::setOutcome(PaymentAppOutcome outcome) {
     state().outcome = outcome;
+}
+
+bool PaymentApp::isAmountInFen(std::string_view text) {
+    return !text.empty() && text.size() <= 12 && text.front() != '0' &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int PaymentApp::resultStatus(PaymentAppOutcome outcome) {

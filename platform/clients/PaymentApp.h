@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zembu {
@@ -46,6 +47,9 @@ public:
     // Read when the visit ends.
     static PaymentAppOutcome outcome();
     static void setOutcome(PaymentAppOutcome outcome);
+
+    // Whether the text is an amount the payment app takes: whole fen above 0, no leading zero ("600").
+    static bool isAmountInFen(std::string_view text);
 
     static int resultStatus(PaymentAppOutcome outcome);
     // The result status a return address carries; absent when it carries none that reads.

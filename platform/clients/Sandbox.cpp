@@ -80,7 +80,8 @@ std::optional<std::string> Sandbox::perform(std::string_view line) {
     }
     if (words.size() >= 2) {
         if (auto command = commands().find(words[0] + " " + words[1]); command != commands().end()) {
-            auto choice = words.size() == 3 ? command->second.choices.find(words[2]) : command->second.choices.end();
+            auto choice =
+                words.size() == 3 ? command->second.choices.find(words[2]) : command->second.choices.end();
             if (choice == command->second.choices.end())
                 return "usage: " + command->second.usage;
             choice->second();

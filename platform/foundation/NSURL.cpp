@@ -35,14 +35,6 @@ bool isAllowedInAddress(char c) {
     return std::string_view("\"<>\\^`{|}").find(c) == std::string_view::npos;
 }
 
-// RFC 3986: a letter, then letters, digits, "+", "-" or ".".
-bool isScheme(std::string_view text) {
-    if (text.empty() || !isAsciiLetter(text.front()))
-        return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; });
-}
-
 std::optional<int> parsePort(std::string_view text) {
     if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit))
         return std::nullopt;
@@ -55,6 +47,14 @@ std::optional<int> parsePort(std::string_view text) {
 }
 
 } // namespace
+
+bool NSURL::isScheme(std::string_view text) {
+    if (text.empty() || !isAsciiLetter(text.front()))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
+    });
+}
 
 std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
     if (!std::all_of(text.begin(), text.end(), isAllowedInAddress) || !percentUnescape(text))
@@ -116,8 +116,9 @@ std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
     return url;
 }
 
-std::shared_ptr<NSURL> NSURL::URLWithParts(std::string_view scheme, std::string_view host, std::optional<int> port,
-                                           std::string_view path, const std::vector<NSURLQueryItem>& queryItems) {
+std::shared_ptr<NSURL> NSURL::URLWithParts(std::string_view scheme, std::string_view host,
+                                           std::optional<int> port, std::string_view path,
+                                           const std::vector<NSURLQueryItem>& queryItems) {
     if (!isScheme(scheme))
         return nullptr;
     std::string text = std::string(scheme) + "://" + std::string(host);
@@ -155,7 +156,8 @@ std::vector<NSURLQueryItem> NSURL::queryItems() const {
         if (equals == std::string_view::npos)
             items.push_back({*percentUnescape(item), std::nullopt});
         else
-            items.push_back({*percentUnescape(item.substr(0, equals)), *percentUnescape(item.substr(equals + 1))});
+            items.push_back(
+                {*percentUnescape(item.substr(0, equals)), *percentUnescape(item.substr(equals + 1))});
     }
     return items;
 }

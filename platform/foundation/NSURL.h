@@ -48,6 +48,9 @@ public:
     // The value of the first query item with this name.
     std::optional<std::string> queryValue(std::string_view name) const;
 
+    // Whether the text can be a URL scheme: a letter, then letters, digits, "+", "-" or ".".
+    static bool isScheme(std::string_view text);
+
     // Escapes every byte except ASCII letters, digits, "-._~" and the characters of `keep`, as "%"
     // and two upper-case hex digits per UTF-8 byte.
     static std::string percentEscape(std::string_view text, std::string_view keep = {});

@@ -83,7 +83,8 @@ void SKPaymentQueue::addTransactionObserver(const std::shared_ptr<SKPaymentTrans
         deliverLater();
 }
 
-void SKPaymentQueue::removeTransactionObserver(const std::shared_ptr<SKPaymentTransactionObserver>& observer) {
+void SKPaymentQueue::removeTransactionObserver(
+    const std::shared_ptr<SKPaymentTransactionObserver>& observer) {
     std::erase_if(m_observers, [&](const auto& held) { return held.expired() || held.lock() == observer; });
 }
 

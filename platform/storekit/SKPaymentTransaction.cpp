@@ -33,7 +33,8 @@ std::shared_ptr<SKPaymentTransaction> SKPaymentTransaction::fromJson(const nlohm
     auto errorCode = json.value("errorCode", nlohmann::json());
     if (!identifier.is_string() || !productIdentifier.is_string() || !quantity.is_number_integer() ||
         !state.is_number_integer() || state.get<int>() < 0 || state.get<int>() > 4 ||
-        !(username.is_null() || username.is_string()) || !(errorCode.is_null() || errorCode.is_number_integer()))
+        !(username.is_null() || username.is_string()) ||
+        !(errorCode.is_null() || errorCode.is_number_integer()))
         return nullptr;
 
     auto payment = std::make_shared<SKPayment>();

@@ -12,7 +12,13 @@
 namespace zembu {
 
 // The raw values are the platform's.
-enum class SKPaymentTransactionState { Purchasing = 0, Purchased = 1, Failed = 2, Restored = 3, Deferred = 4 };
+enum class SKPaymentTransactionState {
+    Purchasing = 0,
+    Purchased = 1,
+    Failed = 2,
+    Restored = 3,
+    Deferred = 4
+};
 
 // One payment in the payment queue. Made and changed by the queue only; the same object stands for
 // the transaction in every delivery of one process.

@@ -13,11 +13,11 @@ class SKPaymentTransactionObserver {
 public:
     virtual ~SKPaymentTransactionObserver() = default;
     // Transactions that were added or changed state (`paymentQueue:updatedTransactions:`).
-    virtual void paymentQueue_updatedTransactions(SKPaymentQueue& queue,
-                                                  const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) = 0;
+    virtual void paymentQueue_updatedTransactions(
+        SKPaymentQueue& queue, const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) = 0;
     // Transactions that were finished and left the queue (`paymentQueue:removedTransactions:`).
-    virtual void paymentQueue_removedTransactions(SKPaymentQueue& queue,
-                                                  const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) {}
+    virtual void paymentQueue_removedTransactions(
+        SKPaymentQueue& queue, const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) {}
 };
 
 } // namespace zembu

@@ -22,7 +22,7 @@ public:
     const std::string productIdentifier;
     const std::string localizedTitle;
     const std::string localizedDescription;
-    const double price; // in yuan, the store's price locale being "zh_CN@currency=CNY"
+    const double price; // yuan
 };
 
 } // namespace zembu

@@ -9,7 +9,8 @@ namespace zembu {
 namespace {
 
 // The store's answer for these identifiers: the products it sells, or none when told to sell nothing.
-std::shared_ptr<SKProductsResponse> lookUp(const std::set<std::string>& productIdentifiers, bool sellsNothing) {
+std::shared_ptr<SKProductsResponse> lookUp(const std::set<std::string>& productIdentifiers,
+                                           bool sellsNothing) {
     auto response = std::make_shared<SKProductsResponse>();
     for (const auto& identifier : productIdentifiers) {
         const SandboxProduct* product = sellsNothing ? nullptr : SandboxStore::product(identifier);
@@ -47,10 +48,12 @@ void SKProductsRequest::start() {
     // The steering belongs to the main thread: the worker gets what it says now.
     bool sellsNothing = SandboxStore::products() == StoreProducts::None;
     auto self = std::static_pointer_cast<SKProductsRequest>(shared_from_this());
-    m_worker = std::thread([self = std::move(self), identifiers = m_productIdentifiers, sellsNothing]() mutable {
-        auto response = lookUp(identifiers, sellsNothing);
-        RunLoop::main().post([self = std::move(self), response = std::move(response)] { self->deliver(response); });
-    });
+    m_worker =
+        std::thread([self = std::move(self), identifiers = m_productIdentifiers, sellsNothing]() mutable {
+            auto response = lookUp(identifiers, sellsNothing);
+            RunLoop::main().post(
+                [self = std::move(self), response = std::move(response)] { self->deliver(response); });
+        });
 }
 
 void SKProductsRequest::deliver(const std::shared_ptr<SKProductsResponse>& response) {

@@ -7,13 +7,15 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zembu {
 
 namespace {
 
 std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -33,9 +35,11 @@ UIApplication::UIApplication() : m_file(DataDirectory::path() / "application.jso
     auto stored = JsonFile::load(m_file);
     if (!stored.is_object())
         return;
-    if (auto badge = stored.find("applicationIconBadgeNumber"); badge != stored.end() && badge->is_number_integer())
+    if (auto badge = stored.find("applicationIconBadgeNumber");
+        badge != stored.end() && badge->is_number_integer())
         m_badgeNumber = badge->get<std::int64_t>();
-    if (auto pending = stored.find("scheduledLocalNotifications"); pending != stored.end() && pending->is_array()) {
+    if (auto pending = stored.find("scheduledLocalNotifications");
+        pending != stored.end() && pending->is_array()) {
         for (const auto& entry : *pending) {
             if (auto notification = UILocalNotification::fromJson(entry))
                 m_localNotifications.push_back(std::move(notification));
@@ -49,7 +53,8 @@ void UIApplication::save() const {
     auto pending = nlohmann::json::array();
     for (const auto& notification : m_localNotifications)
         pending.push_back(notification->toJson());
-    JsonFile::save(m_file, {{"applicationIconBadgeNumber", m_badgeNumber}, {"scheduledLocalNotifications", pending}});
+    JsonFile::save(m_file,
+                   {{"applicationIconBadgeNumber", m_badgeNumber}, {"scheduledLocalNotifications", pending}});
 }
 
 bool UIApplication::finishLaunching(const nlohmann::json& launchOptions) {
@@ -59,7 +64,8 @@ bool UIApplication::finishLaunching(const nlohmann::json& launchOptions) {
     }
     m_launched = true;
     auto delegate = m_delegate;
-    bool launched = delegate ? delegate->application_didFinishLaunchingWithOptions(*this, launchOptions) : true;
+    bool launched =
+        delegate ? delegate->application_didFinishLaunchingWithOptions(*this, launchOptions) : true;
     m_state = UIApplicationState::Active;
     if (delegate)
         delegate->applicationDidBecomeActive(*this);
@@ -129,7 +135,8 @@ bool UIApplication::isOwnScheme(const std::string& scheme) const {
                        [&](const std::string& own) { return lowercase(own) == wanted; });
 }
 
-bool UIApplication::openURL(const std::shared_ptr<NSURL>& url, const std::optional<std::string>& sourceApplication) {
+bool UIApplication::openURL(const std::shared_ptr<NSURL>& url,
+                            const std::optional<std::string>& sourceApplication) {
     if (!url)
         return false;
     m_openedURLs.push_back(url);
@@ -141,7 +148,8 @@ bool UIApplication::openURL(const std::shared_ptr<NSURL>& url, const std::option
             if (!self)
                 return;
             if (auto delegate = self->m_delegate)
-                delegate->application_openURL_sourceApplication_annotation(*self, url, sourceApplication, nullptr);
+                delegate->application_openURL_sourceApplication_annotation(*self, url, sourceApplication,
+                                                                           nullptr);
             else
                 platformLog.warning("no application delegate takes " + url->absoluteString());
         });

@@ -72,12 +72,12 @@ public:
     // later turn of the run loop, as the phone does; "http" and "https" go to the browser. Returns
     // whether something opens it. `sourceApplication` is the bundle identifier of the app that
     // opens it when that is another app (a payment app returning).
-    bool openURL(const std::shared_ptr<NSURL>& url, const std::optional<std::string>& sourceApplication = std::nullopt);
+    bool openURL(const std::shared_ptr<NSURL>& url,
+                 const std::optional<std::string>& sourceApplication = std::nullopt);
     const std::vector<std::shared_ptr<NSURL>>& openedURLs() const { return m_openedURLs; }
 
 private:
     UIApplication();
-    std::filesystem::path file() const;
     void save() const;
     bool isOwnScheme(const std::string& scheme) const;
 

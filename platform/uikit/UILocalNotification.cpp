@@ -3,7 +3,8 @@
 namespace zembu {
 
 nlohmann::json UILocalNotification::toJson() const {
-    nlohmann::json json = {{"applicationIconBadgeNumber", applicationIconBadgeNumber}, {"userInfo", userInfo}};
+    nlohmann::json json = {{"applicationIconBadgeNumber", applicationIconBadgeNumber},
+                           {"userInfo", userInfo}};
     if (fireDate)
         json["fireDate"] = *fireDate;
     if (alertBody)
@@ -17,7 +18,8 @@ std::shared_ptr<UILocalNotification> UILocalNotification::fromJson(const nlohman
     auto fireDate = json.find("fireDate");
     auto alertBody = json.find("alertBody");
     auto badge = json.find("applicationIconBadgeNumber");
-    if ((fireDate != json.end() && !fireDate->is_number()) || (alertBody != json.end() && !alertBody->is_string()) ||
+    if ((fireDate != json.end() && !fireDate->is_number()) ||
+        (alertBody != json.end() && !alertBody->is_string()) ||
         (badge != json.end() && !badge->is_number_integer()))
         return nullptr;
 

@@ -39,7 +39,8 @@ void AnalyticsClient::updateOnlineConfig() {
         return;
     }
     RunLoop::main().post([config = state().config] {
-        NSNotificationCenter::defaultCenter().post(OnlineConfigDidFinishedNotification, config, config->params());
+        NSNotificationCenter::defaultCenter().post(OnlineConfigDidFinishedNotification, config,
+                                                   config->params());
     });
 }
 

@@ -29,7 +29,7 @@ public:
     std::string billNo;
     std::string title;
     std::string scheme;
-    std::string totalFee; // fen, as text
+    std::string totalFee;    // fen, as text
     nlohmann::json optional; // fields kept with the bill
 };
 

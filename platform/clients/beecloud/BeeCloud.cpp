@@ -63,8 +63,8 @@ bool BeeCloud::initWithAppID_appSecret_sandbox(const std::string& appId, const s
     if (!state().registered)
         platformLog.error("BeeCloud: registration needs an app id and an app secret");
     else
-        platformLog.debug(std::string("BeeCloud: registered in ") + (mode == BeeCloudMode::Live ? "live" : "sandbox") +
-                          " mode");
+        platformLog.debug(std::string("BeeCloud: registered in ") +
+                          (mode == BeeCloudMode::Live ? "live" : "sandbox") + " mode");
     return state().registered;
 }
 

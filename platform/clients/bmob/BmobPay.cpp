@@ -32,7 +32,7 @@ std::optional<std::string> BmobPay::problem() const {
         return "the price must be above 0";
     if (productName.empty())
         return "the product name is missing";
-    if (!NSURL::URLWithParts(appScheme, "safepay", std::nullopt, "/"))
+    if (!NSURL::isScheme(appScheme))
         return "the app scheme is not a URL scheme";
     return std::nullopt;
 }

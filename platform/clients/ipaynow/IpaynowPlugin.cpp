@@ -37,19 +37,15 @@ std::map<std::string, std::string> readPayData(const std::string& payData) {
     return fields;
 }
 
-bool isWholeFen(const std::string& text) {
-    return !text.empty() && text.front() != '0' &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<std::string> problemWith(std::map<std::string, std::string>& fields, const std::string& urlScheme) {
+std::optional<std::string> problemWith(std::map<std::string, std::string>& fields,
+                                       const std::string& urlScheme) {
     for (const char* required : {"mhtOrderNo", "mhtSignature", "mhtSignType"}) {
         if (fields[required].empty())
             return std::string(required) + " is missing";
     }
-    if (!isWholeFen(fields["mhtOrderAmt"]))
+    if (!PaymentApp::isAmountInFen(fields["mhtOrderAmt"]))
         return "mhtOrderAmt must be a whole number of fen above 0";
-    if (!NSURL::URLWithParts(urlScheme, "safepay", std::nullopt, "/"))
+    if (!NSURL::isScheme(urlScheme))
         return "\"" + urlScheme + "\" is not a URL scheme";
     return std::nullopt;
 }
@@ -75,10 +71,9 @@ void IpaynowPlugin::registerProduct_quantity_orderNo(const std::string& productI
     state().registrations.push_back({productId, quantity, orderNo});
 }
 
-bool IpaynowPlugin::payWithData_urlScheme_viewController_delegate(const std::string& payData,
-                                                                  const std::string& urlScheme,
-                                                                  const std::shared_ptr<UIViewController>&,
-                                                                  std::weak_ptr<IpaynowPluginDelegate> delegate) {
+bool IpaynowPlugin::payWithData_urlScheme_viewController_delegate(
+    const std::string& payData, const std::string& urlScheme, const std::shared_ptr<UIViewController>&,
+    std::weak_ptr<IpaynowPluginDelegate> delegate) {
     auto fields = readPayData(payData);
     if (auto problem = problemWith(fields, urlScheme)) {
         platformLog.error("Ipaynow: payment refused: " + *problem);
@@ -98,8 +93,10 @@ void IpaynowPlugin::willEnterForeground() {
     ++state().foregroundNotices;
 }
 
-bool IpaynowPlugin::application_openURL_sourceApplication_annotation(UIApplication&, const std::shared_ptr<NSURL>& url,
-                                                                     const std::optional<std::string>&, const Id&) {
+bool IpaynowPlugin::application_openURL_sourceApplication_annotation(UIApplication&,
+                                                                     const std::shared_ptr<NSURL>& url,
+                                                                     const std::optional<std::string>&,
+                                                                     const Id&) {
     if (!url || url->host() != "safepay")
         return false;
     auto status = PaymentApp::resultStatusOf(*url);
@@ -114,7 +111,8 @@ bool IpaynowPlugin::application_openURL_sourceApplication_annotation(UIApplicati
     if (!delegate)
         return true;
     if (*status == PaymentApp::StatusPaid)
-        delegate->ipaynowPluginResult_errorCode_errorInfo(IpaynowPayResult::Success, std::nullopt, std::nullopt);
+        delegate->ipaynowPluginResult_errorCode_errorInfo(IpaynowPayResult::Success, std::nullopt,
+                                                          std::nullopt);
     else
         delegate->ipaynowPluginResult_errorCode_errorInfo(resultFor(*status), std::to_string(*status),
                                                           PaymentApp::resultText(*status));

@@ -33,16 +33,16 @@ public:
                                                  const std::string& orderNo);
     // The delegate is held weakly. The view controller is where the plug-in would present its own
     // screens; here it shows none.
-    static bool payWithData_urlScheme_viewController_delegate(const std::string& payData, const std::string& urlScheme,
-                                                              const std::shared_ptr<UIViewController>& viewController,
-                                                              std::weak_ptr<IpaynowPluginDelegate> delegate);
+    static bool
+    payWithData_urlScheme_viewController_delegate(const std::string& payData, const std::string& urlScheme,
+                                                  const std::shared_ptr<UIViewController>& viewController,
+                                                  std::weak_ptr<IpaynowPluginDelegate> delegate);
     // The app came back to the foreground.
     static void willEnterForeground();
     // Takes a payment app's return for a payment under way; false for any other address.
-    static bool application_openURL_sourceApplication_annotation(UIApplication& application,
-                                                                 const std::shared_ptr<NSURL>& url,
-                                                                 const std::optional<std::string>& sourceApplication,
-                                                                 const Id& annotation);
+    static bool application_openURL_sourceApplication_annotation(
+        UIApplication& application, const std::shared_ptr<NSURL>& url,
+        const std::optional<std::string>& sourceApplication, const Id& annotation);
 
     // What the app told the plug-in, for tests.
     static const std::vector<ProductRegistration>& registeredProducts();

@@ -11,7 +11,9 @@ namespace zembu {
 // The fields of one Ipaynow order before it is signed. Fields left absent are not sent.
 class IpaynowPreSignMessage : public NSObject {
 public:
-    static std::shared_ptr<IpaynowPreSignMessage> create() { return std::make_shared<IpaynowPreSignMessage>(); }
+    static std::shared_ptr<IpaynowPreSignMessage> create() {
+        return std::make_shared<IpaynowPreSignMessage>();
+    }
     std::string className() const override { return "IpaynowPreSignMessage"; }
 
     // The text to sign: "name=value" for every set field, in the order of the field names,

@@ -17,7 +17,8 @@ struct Parsed {
 TEST(NSURLTest, SplitsAnAddressIntoItsParts) {
     const Parsed cases[] = {
         {"zembu://safepay/?resultStatus=9000", "zembu", "safepay", std::nullopt, "/", "resultStatus=9000"},
-        {"iPaynow1450000000000001://safepay?a=1", "iPaynow1450000000000001", "safepay", std::nullopt, "", "a=1"},
+        {"iPaynow1450000000000001://safepay?a=1", "iPaynow1450000000000001", "safepay", std::nullopt, "",
+         "a=1"},
         {"http://127.0.0.1:8080/api/v1/cards/?device_id=X", "http", "127.0.0.1", 8080, "/api/v1/cards/",
          "device_id=X"},
         {"http://user@example.org/a%20b#top", "http", "example.org", std::nullopt, "/a b", std::nullopt},
@@ -40,8 +41,9 @@ TEST(NSURLTest, SplitsAnAddressIntoItsParts) {
 }
 
 TEST(NSURLTest, RefusesTextThatIsNoAddress) {
-    for (const char* text : {"http://a b/", "http://host:port/", "http://host:70000/", "1zembu://x", "http://a/%zz",
-                             "http://a/%4", "http://[::1/", "zembu://safepay/\xE4\xB8\xAD", "http://a/{x}"}) {
+    for (const char* text :
+         {"http://a b/", "http://host:port/", "http://host:70000/", "1zembu://x", "http://a/%zz",
+          "http://a/%4", "http://[::1/", "zembu://safepay/\xE4\xB8\xAD", "http://a/{x}"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(NSURL::URLWithString(text));
     }

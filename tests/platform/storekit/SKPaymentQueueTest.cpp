@@ -11,8 +11,8 @@ using State = SKPaymentTransactionState;
 
 class QueueRecorder : public SKPaymentTransactionObserver {
 public:
-    void paymentQueue_updatedTransactions(SKPaymentQueue&,
-                                          const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) override {
+    void paymentQueue_updatedTransactions(
+        SKPaymentQueue&, const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) override {
         deliveries.push_back(transactions);
         for (const auto& transaction : transactions) {
             states.push_back(transaction->transactionState());
@@ -20,8 +20,8 @@ public:
                 SKPaymentQueue::defaultQueue()->finishTransaction(transaction);
         }
     }
-    void paymentQueue_removedTransactions(SKPaymentQueue&,
-                                          const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) override {
+    void paymentQueue_removedTransactions(
+        SKPaymentQueue&, const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) override {
         removed.insert(removed.end(), transactions.begin(), transactions.end());
     }
 
@@ -109,7 +109,8 @@ TEST_F(SKPaymentQueueTest, PaymentsTheStoreCannotTakeFailAtOnce) {
         EXPECT_EQ(transaction->transactionState(), State::Failed);
         codes.push_back(transaction->error()->code);
     }
-    EXPECT_EQ(codes, (std::vector<std::int64_t>{int(SKErrorCode::PaymentNotAllowed), int(SKErrorCode::PaymentInvalid),
+    EXPECT_EQ(codes, (std::vector<std::int64_t>{int(SKErrorCode::PaymentNotAllowed),
+                                                int(SKErrorCode::PaymentInvalid),
                                                 int(SKErrorCode::PaymentInvalid)}));
 }
 

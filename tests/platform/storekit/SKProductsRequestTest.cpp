@@ -52,9 +52,9 @@ TEST_F(SKProductsRequestTest, KnownIdentifiersGetTheirProductsAndOthersAreInvali
 }
 
 TEST_F(SKProductsRequestTest, TheCatalogueSellsTheFourteenProducts) {
-    std::set<std::string> all = {"qqzan",        "rate",          "1000zan",   "4000zan",    "8000zan",
-                                 "2000shuoshuo", "5000shuoshuo",  "10000shuoshuo", "2000zhuye", "5000zhuye",
-                                 "10000zhuye",   "2000renqi",     "5000renqi", "10000renqi"};
+    std::set<std::string> all = {"qqzan",        "rate",         "1000zan",       "4000zan",   "8000zan",
+                                 "2000shuoshuo", "5000shuoshuo", "10000shuoshuo", "2000zhuye", "5000zhuye",
+                                 "10000zhuye",   "2000renqi",    "5000renqi",     "10000renqi"};
     auto response = ask(all);
     EXPECT_EQ(response->products.size(), 14u);
     EXPECT_TRUE(response->invalidProductIdentifiers.empty());

@@ -1,5 +1,5 @@
-#include "platform/foundation/NSURL.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/foundation/NSURL.h"
 #include "support/PlatformFixture.h"
 
 #include <fstream>
@@ -70,9 +70,7 @@ TEST_F(UIApplicationTest, BadgeAndPendingRemindersSurviveANewProcess) {
 }
 
 TEST_F(UIApplicationTest, ADamagedFileIsSetAsideAndTheAppStartsEmpty) {
-    {
-        std::ofstream(dataFolder() / "application.json") << "{\"applicationIconBadgeNumber\": 4,";
-    }
+    { std::ofstream(dataFolder() / "application.json") << "{\"applicationIconBadgeNumber\": 4,"; }
     auto app = relaunch();
     EXPECT_EQ(app->applicationIconBadgeNumber(), 0);
     EXPECT_TRUE(app->scheduledLocalNotifications().empty());
