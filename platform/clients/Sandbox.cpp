@@ -75,6 +75,8 @@ bool Sandbox::handles(std::string_view line) {
 std::optional<std::string> Sandbox::perform(std::string_view line) {
     auto words = wordsOf(line);
     if (words.size() == 1 && words[0] == "analytics-config") {
+        if (!AnalyticsClient::appKey())
+            return "analytics-config: the analytics client has not been started";
         AnalyticsClient::updateOnlineConfig();
         return std::nullopt;
     }

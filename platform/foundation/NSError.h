@@ -1,34 +1,36 @@
 #pragma once
 
-#include "platform/foundation/NSObject.h"
-
 #include <cstdint>
-#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace zembu {
 
-// A failure as the platform reports it: a domain naming who failed, a code within that domain and
-// a text for people.
-class NSError : public NSObject {
+// An error as the platform reports it: a domain, a code and a user-info dictionary whose
+// "NSLocalizedDescription" entry, when present, is the text shown to people.
+class NSError {
 public:
-    NSError(std::string domain, std::int64_t code, std::string localizedDescription)
-        : domain(std::move(domain)), code(code), localizedDescription(std::move(localizedDescription)) {}
-    static std::shared_ptr<NSError> create(std::string domain, std::int64_t code,
-                                           std::string localizedDescription) {
-        return std::make_shared<NSError>(std::move(domain), code, std::move(localizedDescription));
-    }
+    NSError(std::string domain, std::int64_t code, nlohmann::json userInfo = nullptr)
+        : m_domain(std::move(domain)), m_code(code), m_userInfo(std::move(userInfo)) {}
 
-    std::string className() const override { return "NSError"; }
-    // For log lines: Error Domain=<domain> Code=<code> "<text>"
-    std::string description() const {
-        return "Error Domain=" + domain + " Code=" + std::to_string(code) + " \"" + localizedDescription +
-               "\"";
-    }
+    const std::string& domain() const { return m_domain; }
+    std::int64_t code() const { return m_code; }
+    const nlohmann::json& userInfo() const { return m_userInfo; } // null when none was given
 
-    const std::string domain;
-    const std::int64_t code;
-    const std::string localizedDescription;
+    std::string localizedDescription() const;
+    // The printed form: domain, code, description and user info on one line.
+    std::string description() const;
+
+    bool operator==(const NSError&) const = default;
+
+private:
+    std::string m_domain;
+    std::int64_t m_code;
+    nlohmann::json m_userInfo;
 };
+
+inline constexpr char NSLocalizedDescriptionKey[] = "NSLocalizedDescription";
+inline constexpr char NSURLErrorDomain[] = "NSURLErrorDomain";
+inline constexpr char NSCocoaErrorDomain[] = "NSCocoaErrorDomain";
 
 } // namespace zembu

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NSError.h"
 
-#include <memory>
 
 namespace zembu {
 
@@ -17,6 +16,6 @@ enum class SKErrorCode {
 };
 
 // The store's error for a code, with its text for people.
-std::shared_ptr<NSError> makeSKError(SKErrorCode code);
+NSError makeSKError(SKErrorCode code);
 
 } // namespace zembu

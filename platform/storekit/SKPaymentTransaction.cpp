@@ -18,7 +18,7 @@ nlohmann::json SKPaymentTransaction::toJson() const {
     if (m_payment->applicationUsername)
         json["applicationUsername"] = *m_payment->applicationUsername;
     if (m_error)
-        json["errorCode"] = m_error->code;
+        json["errorCode"] = m_error->code();
     return json;
 }
 

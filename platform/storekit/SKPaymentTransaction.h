@@ -31,8 +31,8 @@ public:
     std::optional<std::string> transactionIdentifier() const;
     // The queue's own copy of the payment that was added.
     const std::shared_ptr<const SKPayment>& payment() const { return m_payment; }
-    // Why it failed (cancelled: `SKErrorCode::PaymentCancelled`); null unless failed.
-    const std::shared_ptr<NSError>& error() const { return m_error; }
+    // Why it failed (cancelled: `SKErrorCode::PaymentCancelled`); absent unless failed.
+    const std::optional<NSError>& error() const { return m_error; }
 
 private:
     friend class SKPaymentQueue;
@@ -48,7 +48,7 @@ private:
     std::string m_identifier;
     std::shared_ptr<const SKPayment> m_payment;
     SKPaymentTransactionState m_state = SKPaymentTransactionState::Purchasing;
-    std::shared_ptr<NSError> m_error;
+    std::optional<NSError> m_error;
 };
 
 } // namespace zembu

@@ -45,7 +45,7 @@ void BmobPay::payInBackgroundWithBlock(Completion completion) {
 void BmobPay::createOrder(const Completion& completion) {
     auto fail = [&](BmobPayErrorCode code, const std::string& text) {
         if (completion)
-            completion(false, NSError::create(BmobPayErrorDomain, int(code), text));
+            completion(false, NSError(BmobPayErrorDomain, int(code), {{NSLocalizedDescriptionKey, text}}));
     };
     if (auto why = problem())
         return fail(BmobPayErrorCode::InvalidPayment, *why);
@@ -54,7 +54,7 @@ void BmobPay::createOrder(const Completion& completion) {
 
     m_tradeNo = makeTradeNumber();
     if (completion)
-        completion(true, nullptr);
+        completion(true, std::nullopt);
     auto self = std::static_pointer_cast<BmobPay>(shared_from_this());
     PaymentApp::handOver({appScheme, *m_tradeNo, std::to_string(std::llround(price * 100)), productName},
                          [self](int resultStatus) { self->report(resultStatus); });

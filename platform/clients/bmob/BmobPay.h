@@ -23,7 +23,7 @@ enum class BmobPayErrorCode { InvalidPayment = 1, OrderRefused = 2 };
 // payment keeps itself alive until its outcome is delivered.
 class BmobPay : public NSObject {
 public:
-    using Completion = std::function<void(bool isSuccessful, const std::shared_ptr<NSError>& error)>;
+    using Completion = std::function<void(bool isSuccessful, const std::optional<NSError>& error)>;
 
     static std::shared_ptr<BmobPay> create() { return std::make_shared<BmobPay>(); }
     std::string className() const override { return "BmobPay"; }

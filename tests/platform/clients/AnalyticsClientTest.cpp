@@ -65,6 +65,7 @@ TEST_F(AnalyticsClientTest, EachCheckEndsOnALaterTurnWithTheHolderAsObject) {
 
 TEST_F(AnalyticsClientTest, NoCheckBeforeTheClientIsStarted) {
     AnalyticsClient::updateOnlineConfig();
+    EXPECT_TRUE(Sandbox::perform("analytics-config"));
     AnalyticsClient::startWithAppkey("");
     AnalyticsClient::updateOnlineConfig();
     loop().runFor(1);

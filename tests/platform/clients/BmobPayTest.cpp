@@ -16,7 +16,7 @@ public:
 
 struct Completion {
     bool isSuccessful;
-    std::shared_ptr<NSError> error;
+    std::optional<NSError> error;
     std::optional<std::string> tradeNo; // as the payment held it when the block ran
     std::size_t handOversBefore;
 };
@@ -38,7 +38,7 @@ protected:
         pay->appScheme = IpaynowScheme;
         std::weak_ptr<BmobPay> weakPay = pay;
         pay->payInBackgroundWithBlock(
-            [this, weakPay](bool isSuccessful, const std::shared_ptr<NSError>& error) {
+            [this, weakPay](bool isSuccessful, const std::optional<NSError>& error) {
                 auto pay = weakPay.lock();
                 completions.push_back({isSuccessful, error, pay ? pay->tradeNo() : std::nullopt,
                                        PaymentApp::handOvers().size()});
@@ -100,9 +100,9 @@ TEST_F(BmobPayTest, ARefusedOrIncompletePaymentEndsInTheBlockAndOpensNoPaymentAp
     for (const auto& completion : completions) {
         EXPECT_FALSE(completion.isSuccessful);
         ASSERT_TRUE(completion.error);
-        EXPECT_EQ(completion.error->domain, BmobPayErrorDomain);
+        EXPECT_EQ(completion.error->domain(), BmobPayErrorDomain);
         EXPECT_FALSE(completion.tradeNo);
-        codes.push_back(completion.error->code);
+        codes.push_back(completion.error->code());
     }
     EXPECT_EQ(codes, (std::vector<std::int64_t>{int(BmobPayErrorCode::OrderRefused),
                                                 int(BmobPayErrorCode::InvalidPayment),

@@ -38,6 +38,7 @@ TEST_F(SandboxTest, AMalformedCommandIsRefusedWithItsUsageAndChangesNothing) {
         {"payapp outcome paid now", "usage: payapp outcome paid|cancelled|failed|network|processing"},
         {"bmob delete", "unknown sandbox command"},
         {"analytics-config now", "unknown sandbox command"},
+        {"analytics-config", "the analytics client has not been started"},
     };
     for (const auto& [line, error] : cases) {
         SCOPED_TRACE(line);

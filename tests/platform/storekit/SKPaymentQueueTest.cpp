@@ -80,7 +80,7 @@ TEST_F(SKPaymentQueueTest, APurchaseIsPurchasingFirstThenTheSteeredOutcome) {
         EXPECT_EQ(transaction->payment()->applicationUsername, "user-1");
         EXPECT_EQ(transaction->transactionIdentifier().has_value(), state == State::Purchased);
         if (error)
-            EXPECT_EQ(transaction->error()->code, int(*error));
+            EXPECT_EQ(transaction->error()->code(), int(*error));
         else
             EXPECT_FALSE(transaction->error());
         queue->finishTransaction(transaction);
@@ -107,7 +107,7 @@ TEST_F(SKPaymentQueueTest, PaymentsTheStoreCannotTakeFailAtOnce) {
     std::vector<std::int64_t> codes;
     for (const auto& transaction : observer->deliveries[0]) {
         EXPECT_EQ(transaction->transactionState(), State::Failed);
-        codes.push_back(transaction->error()->code);
+        codes.push_back(transaction->error()->code());
     }
     EXPECT_EQ(codes, (std::vector<std::int64_t>{int(SKErrorCode::PaymentNotAllowed),
                                                 int(SKErrorCode::PaymentInvalid),
@@ -200,7 +200,7 @@ TEST_F(SKPaymentQueueTest, FailedAndDeferredTransactionsStayUntilFinishedAndPurc
     SKPaymentQueue::defaultQueue()->addTransactionObserver(later);
     loop().runFor(0);
     EXPECT_EQ(later->states, (std::vector<State>{State::Failed, State::Deferred}));
-    EXPECT_EQ(later->deliveries[0][0]->error()->code, int(SKErrorCode::PaymentCancelled));
+    EXPECT_EQ(later->deliveries[0][0]->error()->code(), int(SKErrorCode::PaymentCancelled));
     EXPECT_TRUE(SKPaymentQueue::defaultQueue()->transactions().empty());
 }
 
