@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zembu {
+
+// One place to steer the sandbox stand-ins of the outside services, in the simulator's words:
+//
+//   store can-pay on|off
+//   store products all|none
+//   store outcome purchased|failed|cancelled|deferred
+//   payapp outcome paid|cancelled|failed|network|processing
+//   bmob create ok|refuse
+//   analytics-config          (the analytics client ends one more online-configuration check)
+//
+// Main thread only.
+class Sandbox {
+public:
+    // Whether the line is a steering command (by its first word).
+    static bool handles(std::string_view line);
+    // Carries out one command; the error names what was not understood.
+    static std::optional<std::string> perform(std::string_view line);
+
+    // Every stand-in as in a fresh process with default steering (between tests).
+    static void reset();
+};
+
+} // namespace zembu

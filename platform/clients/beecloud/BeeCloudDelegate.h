@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+namespace zembu {
+
+class BCPayResp;
+
+// Receives the outcome of every payment request, on the main thread (`onBeeCloudResp:`).
+class BeeCloudDelegate {
+public:
+    virtual ~BeeCloudDelegate() = default;
+    virtual void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) = 0;
+};
+
+} // namespace zembu

@@ -1,0 +1,142 @@
+#include "platform/crypto/Aes128Cbc.h"
+#include "support/ServerProcess.h"
+#include "support/TemporaryFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <optional>
+
+namespace zembu {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ServerProcess;
+using Json = nlohmann::json;
+
+// An environment variable set for one test and restored after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class ServerStartTest : public ::testing::Test {
+protected:
+    std::string writeFile(const std::string& name, const std::string& contents) {
+        auto file = m_folder.path() / name;
+        std::ofstream(file) << contents;
+        return file.string();
+    }
+    std::string settingsWith(const char* key, const Json& value) {
+        auto settings = ServerProcess::developmentSettings();
+        if (value.is_null())
+            settings.erase(key);
+        else
+            settings[key] = value;
+        return writeFile("settings-" + std::to_string(++m_settingsFiles) + ".json", settings.dump());
+    }
+
+    // The exit status and error output of a server that must not start.
+    static std::pair<int, std::string> failedStart(const std::vector<std::string>& flags,
+                                                   const std::filesystem::path& data = {}) {
+        try {
+            ServerProcess server(flags, data);
+        } catch (const ServerProcess::StartFailure& failure) {
+            return {failure.exitStatus, failure.what()};
+        }
+        ADD_FAILURE() << "the server started";
+        return {0, ""};
+    }
+
+    testing::TemporaryFolder m_folder;
+    int m_settingsFiles = 0;
+};
+
+TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
+    struct Case {
+        std::vector<std::string> flags;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--settings", settingsWith("AESKey", nullptr)}, "setting AESKey is missing"},
+        {{"--settings", settingsWith("AESKey", "tooShortSecret")},
+         "setting AESKey must be 16 printable ASCII"},
+        {{"--settings", settingsWith("AESIV", "31415926535897ab")}, "setting AESIV must be 16 ASCII digits"},
+        {{"--settings", settingsWith("IpaynowAppID", 1450000000000001)},
+         "setting IpaynowAppID must be a text"},
+        {{"--settings", settingsWith("IpaynowAppID", "145000000000001")}, "setting IpaynowAppID must be 16"},
+        {{"--settings", writeFile("broken.json", "{\"AESKey\": ")}, "is not valid JSON"},
+        {{"--settings", writeFile("list.json", "[]")}, "must hold a JSON object"},
+        {{"--settings", (m_folder.path() / "absent.json").string()}, "cannot be read"},
+        {{"--bogus"}, "unknown flag \"--bogus\""},
+        {{"--port", "70000"}, "--port needs a whole number"},
+        {{"--status", "one"}, "--status needs a whole number"},
+        {{"--fault", "explode"}, "--fault needs none, html"},
+        {{"--fault"}, "--fault needs a value"},
+        {{"--online-params", writeFile("params.json", "{status: 1}")}, "online parameters file"},
+        {{"--online-params", writeFile("array.json", "[1]"), "--show-bmob"},
+         "need the online parameters to be"},
+        {{"--seed-records", writeFile("seed.json", "{\"data\": []}")}, "must hold a JSON array of objects"},
+    };
+    for (const auto& [flags, named] : cases) {
+        auto [status, output] = failedStart(flags);
+        EXPECT_EQ(status, 2) << named;
+        EXPECT_THAT(output, HasSubstr(named));
+        EXPECT_THAT(output, Not(HasSubstr("tooShortSecret"))) << "a key is never shown";
+    }
+}
+
+TEST_F(ServerStartTest, EnvironmentOverridesTheSettingsFile) {
+    {
+        ScopedEnvironment badVector("ZEMBU_AESIV", "not digits here!");
+        auto [status, output] = failedStart({});
+        EXPECT_EQ(status, 2);
+        EXPECT_THAT(output, HasSubstr("setting AESIV must be 16 ASCII digits"));
+    }
+    ScopedEnvironment key("ZEMBU_AESKey", "0123456789abcdef");
+    ServerProcess server;
+    httplib::Client client("127.0.0.1", server.port());
+    auto iv = ServerProcess::developmentSettings()["AESIV"].get<std::string>();
+    auto record =
+        R"({"device_id":"D","card_type":100,"account":"12345","n_balance":6,"n_count":8000,"transaction_id":"T"})";
+    for (auto [key, status] : {std::pair{"0123456789abcdef", 200}, std::pair{"zembu-dev-key-01", 400}}) {
+        auto cipher = Aes128Cbc::encrypt(record, key, iv);
+        auto reply =
+            client.Post("/api/v1/cards/", std::string(cipher->begin(), cipher->end()), "application/json");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, status) << key;
+    }
+}
+
+TEST_F(ServerStartTest, AnOrdersFileOfAnotherShapeIsLeftAloneAndStopsIt) {
+    auto data = m_folder.path() / "data";
+    std::filesystem::create_directories(data);
+    const std::string foreign = R"({"orders": [{"account": 12345}]})";
+    std::ofstream(data / "orders.json") << foreign;
+
+    auto [status, output] = failedStart({}, data);
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(output, HasSubstr("orders.json does not hold the server's orders"));
+    std::ifstream kept(data / "orders.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), foreign);
+}
+
+} // namespace
+} // namespace zembu

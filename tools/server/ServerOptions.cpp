@@ -1,0 +1,208 @@
+#include "tools/server/ServerOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace zembu {
+
+namespace {
+
+using Error = ServerOptions::Error;
+
+bool isPrintableAscii(char c) {
+    return c >= 0x20 && c <= 0x7e;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+struct SettingForm {
+    const char* name;
+    const char* description;
+    std::function<bool(char)> allowed;
+};
+
+// The forms the app checks too: each value is exactly 16 characters of one kind.
+const SettingForm AesKeyForm{"AESKey", "16 printable ASCII characters", isPrintableAscii};
+const SettingForm AesIvForm{"AESIV", "16 ASCII digits", isDigit};
+const SettingForm IpaynowAppIdForm{"IpaynowAppID", "16 decimal digits", isDigit};
+
+std::string readFile(const std::filesystem::path& file, const std::string& role) {
+    std::ifstream input(file, std::ios::binary);
+    if (!input)
+        throw Error(role + " " + file.string() + " cannot be read");
+    std::stringstream contents;
+    contents << input.rdbuf();
+    return contents.str();
+}
+
+nlohmann::json readJsonFile(const std::filesystem::path& file, const std::string& role) {
+    auto document = nlohmann::json::parse(readFile(file, role), nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded())
+        throw Error(role + " " + file.string() + " is not valid JSON");
+    return document;
+}
+
+std::string readSetting(const nlohmann::json& settings, const std::filesystem::path& file,
+                        const SettingForm& form) {
+    std::string variable = std::string("ZEMBU_") + form.name;
+    std::string value;
+    if (const char* fromEnvironment = std::getenv(variable.c_str())) {
+        value = fromEnvironment;
+    } else {
+        auto found = settings.find(form.name);
+        if (found == settings.end())
+            throw Error(std::string("setting ") + form.name + " is missing: set it in " + file.string() +
+                        " or in " + variable);
+        if (!found->is_string())
+            throw Error(std::string("setting ") + form.name + " must be a text of " + form.description);
+        value = found->get<std::string>();
+    }
+    // The value itself is never shown: the key and vector are secrets.
+    if (value.size() != 16 || !std::all_of(value.begin(), value.end(), form.allowed))
+        throw Error(std::string("setting ") + form.name + " must be " + form.description);
+    return value;
+}
+
+int parseWhole(const std::string& flag, const std::string& text, int lowest, int highest) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest ||
+        value > highest)
+        throw Error(flag + " needs a whole number from " + std::to_string(lowest) + " to " +
+                    std::to_string(highest) + ", not \"" + text + "\"");
+    return value;
+}
+
+nlohmann::json splitPayments(const std::string& list) {
+    auto names = nlohmann::json::array();
+    std::stringstream stream(list);
+    for (std::string name; std::getline(stream, name, ',');)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace
+
+ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
+    // Flags that take a value, collected first so that their order on the line does not matter.
+    static const char* const ValueFlags[] = {"--port",          "--settings", "--data",
+                                             "--online-params", "--status",   "--payments",
+                                             "--seed-records",  "--fault",    "--sign-secret"};
+    std::map<std::string, std::string> values;
+    bool showBmob = false;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& flag = arguments[index];
+        if (flag == "--show-bmob") {
+            showBmob = true;
+            continue;
+        }
+        if (std::find(std::begin(ValueFlags), std::end(ValueFlags), flag) == std::end(ValueFlags))
+            throw Error("unknown flag \"" + flag + "\"");
+        if (index + 1 == arguments.size())
+            throw Error(flag + " needs a value");
+        values[flag] = arguments[++index];
+    }
+    auto value = [&](const std::string& flag) -> std::optional<std::string> {
+        auto found = values.find(flag);
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    };
+
+    ServerOptions options;
+    if (auto port = value("--port"))
+        options.port = parseWhole("--port", *port, 0, 65535);
+
+    auto dataFolder = value("--data");
+    if (!dataFolder || dataFolder->empty())
+        throw Error("--data is required: the folder that keeps the posted orders");
+    options.dataFolder = *dataFolder;
+
+    auto settingsFile = value("--settings");
+    if (!settingsFile)
+        throw Error("--settings is required: the settings file (see config/development.json)");
+    auto settings = readJsonFile(*settingsFile, "settings file");
+    if (!settings.is_object())
+        throw Error("settings file " + *settingsFile + " must hold a JSON object");
+    options.aesKey = readSetting(settings, *settingsFile, AesKeyForm);
+    options.aesIv = readSetting(settings, *settingsFile, AesIvForm);
+    options.ipaynowAppId = readSetting(settings, *settingsFile, IpaynowAppIdForm);
+
+    if (auto secret = value("--sign-secret")) {
+        if (secret->empty())
+            throw Error("--sign-secret must not be empty");
+        options.signSecret = *secret;
+    }
+
+    options.onlineParams = {{"status", 0}, {"payments", {"apple", "alipay"}}, {"show_bmob", false}};
+    if (auto file = value("--online-params"))
+        options.onlineParams = readJsonFile(*file, "online parameters file");
+    bool hasParamFlags = value("--status") || value("--payments") || showBmob;
+    if (hasParamFlags && !options.onlineParams.is_object())
+        throw Error("--status, --payments and --show-bmob need the online parameters to be a JSON object");
+    if (auto status = value("--status"))
+        options.onlineParams["status"] =
+            parseWhole("--status", *status, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (auto payments = value("--payments"))
+        options.onlineParams["payments"] = splitPayments(*payments);
+    if (showBmob)
+        options.onlineParams["show_bmob"] = true;
+
+    if (auto file = value("--seed-records")) {
+        options.seedRecords = readJsonFile(*file, "seed records file");
+        bool rowsAreObjects = options.seedRecords.is_array() &&
+                              std::all_of(options.seedRecords.begin(), options.seedRecords.end(),
+                                          [](const nlohmann::json& row) { return row.is_object(); });
+        if (!rowsAreObjects)
+            throw Error("seed records file " + *file + " must hold a JSON array of objects");
+    }
+
+    if (auto fault = value("--fault")) {
+        auto parsed = FaultMode::parse(*fault);
+        if (!parsed)
+            throw Error("--fault needs none, html, json500, empty, delay:MS or drop, not \"" + *fault + "\"");
+        options.fault = *parsed;
+    }
+    return options;
+}
+
+std::string ServerOptions::usage() {
+    return R"(usage: zembu-server --settings FILE --data DIR [--port N] [options]
+
+The local app server, on 127.0.0.1 only. Its first line of output is
+"listening on http://127.0.0.1:PORT". SIGTERM or SIGINT stops it.
+
+  --port N               port to listen on (default 8080; 0 picks a free one)
+  --settings FILE        settings file (config/development.json form); the server
+                         needs AESKey, AESIV and IpaynowAppID; ZEMBU_<Name>
+                         environment variables override the file
+  --data DIR             folder that keeps the posted orders (orders.json)
+  --online-params FILE   the online parameters reply, a JSON file
+  --status N             online parameter "status" (default 0)
+  --payments a,b         online parameter "payments" (default apple,alipay;
+                         "" for an empty list)
+  --show-bmob            online parameter "show_bmob" true (default false)
+  --seed-records FILE    JSON array of records rows served besides posted orders;
+                         a row with "device_id" goes to that device only
+  --fault MODE           fault of the /api/ routes: none, html, json500, empty,
+                         delay:MS, drop (default none)
+  --sign-secret TEXT     secret of the Ipaynow signature (default: a development value)
+
+Admin routes (tests):
+  GET    /admin/requests        what the server received, oldest first
+  DELETE /admin/requests        forget it
+  POST   /admin/fault           body: a fault MODE
+  DELETE /admin/fault           back to normal replies
+  POST   /admin/online_params   body: the new online parameters reply (JSON)
+)";
+}
+
+} // namespace zembu

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tools/server/FaultMode.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zembu {
+
+// What the local app server is started with: its command line, plus the settings it shares with
+// the app (the order key and vector, the Ipaynow merchant app id), read from the settings file with
+// `ZEMBU_<Name>` environment variables taking precedence.
+struct ServerOptions {
+    // A bad flag or a missing or malformed setting; the message names it.
+    class Error : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // The arguments after the program name. A flag given twice takes its last value.
+    static ServerOptions parse(const std::vector<std::string>& arguments);
+    static std::string usage();
+
+    int port = 8080;
+    std::filesystem::path dataFolder;
+    std::string aesKey;
+    std::string aesIv;
+    std::string ipaynowAppId;
+    // Shared with the payment service only, never with the app; the default serves development.
+    std::string signSecret = "zembu-dev-sign-secret";
+    nlohmann::json onlineParams;
+    // Records rows served to every device (or, when a row names a "device_id", to that device).
+    nlohmann::json seedRecords = nlohmann::json::array();
+    FaultMode fault;
+};
+
+} // namespace zembu
