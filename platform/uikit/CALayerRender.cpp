@@ -74,13 +74,14 @@ void CALayer::drawSelf(GraphicsContext& context) const {
     }
 
     context.saveState();
-    if (!group)
-        context.multiplyAlpha(m_opacity);
     if (group) {
+        // The group's surface only needs to cover what the layer can draw.
         CGRect extent = drawnExtent();
         cairo_rectangle(context.cairo(), extent.minX(), extent.minY(), extent.width(), extent.height());
         cairo_clip(context.cairo());
         context.beginTransparencyLayer();
+    } else {
+        context.multiplyAlpha(m_opacity);
     }
 
     if (m_backgroundColor)
