@@ -36,7 +36,7 @@ void UICollectionView::registerClass(CellFactory factory, const std::string& ide
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                                                               const NSIndexPath& indexPath) {
-    if (auto cell = m_reuseQueue.dequeue(identifier))
+    if (auto cell = m_cells.dequeue(identifier))
         return cell;
     auto factory = m_factories.find(identifier);
     if (factory == m_factories.end()) {
@@ -84,9 +84,7 @@ void UICollectionView::layoutVisibleContent() {
     m_layingOut = true;
     if (m_needsReload) {
         m_needsReload = false;
-        for (auto& [indexPath, cell] : m_visibleCells)
-            enqueueCell(cell);
-        m_visibleCells.clear();
+        m_cells.keepOnly({});
         loadData();
     }
     m_layout->prepareLayout(bounds().width(), m_itemCounts);
@@ -94,12 +92,7 @@ void UICollectionView::layoutVisibleContent() {
 
     auto items = m_layout->indexPathsForItemsInRect(bounds());
     // Cells that left the view go back to the queue first, so that the items coming in reuse them.
-    std::erase_if(m_visibleCells, [&](const auto& entry) {
-        if (std::binary_search(items.begin(), items.end(), entry.first))
-            return false;
-        enqueueCell(entry.second);
-        return true;
-    });
+    m_cells.keepOnly(items);
     for (const auto& indexPath : items)
         showCell(indexPath);
     m_layingOut = false;
@@ -107,8 +100,8 @@ void UICollectionView::layoutVisibleContent() {
 
 void UICollectionView::showCell(const NSIndexPath& indexPath) {
     CGRect frame = m_layout->frameForItemAtIndexPath(indexPath);
-    if (auto shown = m_visibleCells.find(indexPath); shown != m_visibleCells.end()) {
-        shown->second->setFrame(frame);
+    if (auto shown = m_cells.find(indexPath)) {
+        shown->setFrame(frame);
         return;
     }
     auto dataSource = m_dataSource.lock();
@@ -125,27 +118,17 @@ void UICollectionView::showCell(const NSIndexPath& indexPath) {
         cell->setSelected(selected);
     if (cell->superview().get() != this)
         addSubview(cell);
-    m_visibleCells[indexPath] = std::move(cell);
-}
-
-void UICollectionView::enqueueCell(const std::shared_ptr<UICollectionViewCell>& cell) {
-    cell->removeFromSuperview();
-    m_reuseQueue.enqueue(cell);
+    m_cells.show(indexPath, std::move(cell));
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(const NSIndexPath& indexPath) {
     layoutIfNeeded();
-    auto found = m_visibleCells.find(indexPath);
-    return found == m_visibleCells.end() ? nullptr : found->second;
+    return m_cells.find(indexPath);
 }
 
 std::vector<std::shared_ptr<UICollectionViewCell>> UICollectionView::visibleCells() {
     layoutIfNeeded();
-    std::vector<std::shared_ptr<UICollectionViewCell>> cells;
-    cells.reserve(m_visibleCells.size());
-    for (const auto& [indexPath, cell] : m_visibleCells)
-        cells.push_back(cell);
-    return cells;
+    return m_cells.all();
 }
 
 std::optional<NSIndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point) {
@@ -170,16 +153,16 @@ void UICollectionView::selectItemAtIndexPath(const NSIndexPath& indexPath, bool 
     if (m_selectedItem && *m_selectedItem != indexPath)
         deselectItemAtIndexPath(*m_selectedItem, animated);
     m_selectedItem = indexPath;
-    if (auto cell = m_visibleCells.find(indexPath); cell != m_visibleCells.end())
-        cell->second->setSelected(true);
+    if (auto cell = m_cells.find(indexPath))
+        cell->setSelected(true);
 }
 
 void UICollectionView::deselectItemAtIndexPath(const NSIndexPath& indexPath, bool) {
     if (m_selectedItem != indexPath)
         return;
     m_selectedItem.reset();
-    if (auto cell = m_visibleCells.find(indexPath); cell != m_visibleCells.end())
-        cell->second->setSelected(false);
+    if (auto cell = m_cells.find(indexPath))
+        cell->setSelected(false);
 }
 
 void UICollectionView::touchesBegan(const UITouchSet& touches, const UIEvent&) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/uikit/NSIndexPath.h"
-#include "platform/uikit/ReuseQueue.h"
 #include "platform/uikit/UICollectionViewCell.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/VisibleCells.h"
 
 #include <functional>
 #include <map>
@@ -99,7 +99,6 @@ private:
     // Lays the items out and shows the cells of those in view, handing back those that left.
     void layoutVisibleContent();
     void showCell(const NSIndexPath& indexPath);
-    void enqueueCell(const std::shared_ptr<UICollectionViewCell>& cell);
     bool hasItem(const NSIndexPath& indexPath) const;
 
     std::shared_ptr<UICollectionViewFlowLayout> m_layout;
@@ -110,8 +109,7 @@ private:
     std::vector<int> m_itemCounts;
     bool m_needsReload = true;
     bool m_layingOut = false;
-    std::map<NSIndexPath, std::shared_ptr<UICollectionViewCell>> m_visibleCells;
-    ReuseQueue<UICollectionViewCell> m_reuseQueue;
+    VisibleCells<UICollectionViewCell> m_cells;
 
     std::optional<NSIndexPath> m_selectedItem;
     // The item under the finger while it is highlighted.
