@@ -1,0 +1,249 @@
+#include "platform/simulator/Simulator.h"
+
+#include "platform/clients/hud/ProgressHUD.h"
+#include "platform/foundation/NSURL.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIImage.h"
+#include "platform/storekit/SandboxStore.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
+#include "support/SandboxFixture.h"
+#include "support/TemporaryFolder.h"
+
+#include <sstream>
+
+namespace zembu {
+namespace {
+
+// A view that records where a finger went on it, in window points.
+class DragPad : public UIView {
+public:
+    static std::shared_ptr<DragPad> create(const CGRect& frame) { return std::shared_ptr<DragPad>(new DragPad(frame)); }
+    void touchesBegan(const UITouchSet& touches, const UIEvent&) override { record("began", touches); }
+    void touchesMoved(const UITouchSet& touches, const UIEvent&) override { record("moved", touches); }
+    void touchesEnded(const UITouchSet& touches, const UIEvent&) override { record("ended", touches); }
+
+    std::vector<std::pair<std::string, CGPoint>> path;
+
+private:
+    using UIView::UIView;
+    void record(const char* phase, const UITouchSet& touches) {
+        path.emplace_back(phase, touches.front()->locationInView(nullptr));
+    }
+};
+
+// A small app: a title, an account field, a pay button that shows an alert, a hint button that
+// shows a text overlay for 1.5 s, a late button that shows a label 3 s later, and a drag pad.
+class TestApp : public NSObject, public UIApplicationDelegate, public UIAlertViewDelegate {
+public:
+    const SelectorTable& selectorTable() const override {
+        static const SelectorTable table(&NSObject::selectorTable(),
+                                         {{"pay:", SelectorTable::method(&TestApp::pay)},
+                                          {"hint:", SelectorTable::method(&TestApp::hint)},
+                                          {"late:", SelectorTable::method(&TestApp::late)}});
+        return table;
+    }
+
+    bool application_didFinishLaunchingWithOptions(UIApplication& application, const nlohmann::json&) override {
+        events.push_back("launch");
+        application.setURLSchemes({"zembu"});
+        window = UIWindow::create();
+        window->setBackgroundColor(UIColor::whiteColor());
+        auto title = UILabel::create({0, 20, 375, 44});
+        title->setText("首页");
+        title->setTextAlignment(NSTextAlignment::Center);
+        window->addSubview(title);
+        field = UITextField::create({20, 100, 335, 40});
+        field->setPlaceholder("QQ号");
+        field->setKeyboardType(UIKeyboardType::NumberPad);
+        window->addSubview(field);
+        addButton("支付", 160, "pay:");
+        addButton("提示", 220, "hint:");
+        addButton("稍后", 280, "late:");
+        pad = DragPad::create({0, 340, 375, 100});
+        pad->setBackgroundColor(UIColor(0.9, 0.9, 1, 1));
+        window->addSubview(pad);
+        window->makeKeyAndVisible();
+        return true;
+    }
+    void applicationDidEnterBackground(UIApplication&) override { events.push_back("background"); }
+    void applicationWillEnterForeground(UIApplication&) override { events.push_back("foreground"); }
+    void applicationWillTerminate(UIApplication&) override { events.push_back("terminate"); }
+    bool application_openURL_sourceApplication_annotation(UIApplication&, const std::shared_ptr<NSURL>& url,
+                                                          const std::optional<std::string>&, const Id&) override {
+        events.push_back("open " + url->absoluteString());
+        return true;
+    }
+    void alertView_clickedButtonAtIndex(UIAlertView&, std::int64_t index) override {
+        events.push_back("alert " + std::to_string(index));
+    }
+
+    void pay() {
+        auto self = std::dynamic_pointer_cast<TestApp>(shared_from_this());
+        UIAlertView::create("支付结果", "支付成功 " + field->text(), self, "关闭")->show();
+    }
+    void hint() {
+        auto hud = ProgressHUD::showHUDAddedTo(window, ProgressHUDAnimation::Fade);
+        hud->setMode(ProgressHUDMode::Text);
+        hud->setLabelText("请输入正确的帐号");
+        hud->hide(ProgressHUDAnimation::Fade, 1.5);
+    }
+    void late() {
+        RunLoop::main().schedule(3, [this] {
+            auto label = UILabel::create({0, 500, 375, 30});
+            label->setText("迟到");
+            window->addSubview(label);
+        });
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UITextField> field;
+    std::shared_ptr<DragPad> pad;
+    std::vector<std::string> events;
+
+private:
+    void addButton(const std::string& title, CGFloat y, const std::string& action) {
+        auto button = UIButton::buttonWithType(UIButtonType::System);
+        button->setFrame({20, y, 335, 50});
+        button->setTitle(title);
+        button->addTarget(shared_from_this(), action, UIControlEvents::TouchUpInside);
+        window->addSubview(button);
+    }
+};
+
+class SimulatorTest : public testing::SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        UIScreen::mainScreen().reset();
+    }
+    void TearDown() override {
+        UIScreen::mainScreen().reset();
+        SandboxFixture::TearDown();
+    }
+
+    // Launches `app` and runs the script on it.
+    SimulatorStatus run(const std::string& script) {
+        out.str({});
+        errors.str({});
+        Simulator simulator(out, errors);
+        simulator.launch(app);
+        std::istringstream input(script);
+        return simulator.run(input);
+    }
+
+    std::shared_ptr<TestApp> app = std::make_shared<TestApp>();
+    std::ostringstream out;
+    std::ostringstream errors;
+};
+
+TEST_F(SimulatorTest, RunsAScriptOfTapsTypingWaitsAndExpectations) {
+    testing::TemporaryFolder shots;
+    auto shot = shots.path() / "screens" / "alert.png";
+    std::string script = R"(# the alert blocks what is under it
+expect-text 首页
+tap-text QQ号
+type 12345
+expect-text 12345
+tap-text 支付
+expect-text "支付成功 12345"
+tap 187 245        # 提示, under the alert
+expect-no-text 请输入正确的帐号
+shot )" + shot.string() + R"(
+tap-text 关闭
+expect-no-text 支付结果
+clear
+expect-text QQ号
+tap-text 提示
+wait 1.49
+expect-text 请输入正确的帐号
+wait 0.01
+expect-no-text 请输入正确的帐号
+tap-text 稍后
+wait-text 迟到 2.9
+)";
+    EXPECT_EQ(run(script), SimulatorStatus::Failed) << errors.str();
+    EXPECT_EQ(errors.str(), "line 21: wait-text: \"迟到\" did not show within 2.900000 s\n");
+    EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "alert 0", "terminate"}));
+
+    auto image = UIImage::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(image) << "the shot is a PNG";
+    EXPECT_EQ(image->cgImage()->width(), 750);
+    EXPECT_EQ(image->cgImage()->height(), 1334);
+}
+
+TEST_F(SimulatorTest, WaitTextLetsVirtualTimePassOnlyUntilTheTextShows) {
+    double start = RunLoop::main().now();
+    EXPECT_EQ(run("tap-text 稍后\nwait-text 迟到\nexpect-text 迟到\n"), SimulatorStatus::Finished) << errors.str();
+    EXPECT_NEAR(RunLoop::main().now() - start, 3, 0.06);
+}
+
+TEST_F(SimulatorTest, TextsAndDumpShowWhatAPersonSees) {
+    EXPECT_EQ(run("tap-text QQ号\ntype 42\ntexts\ndump\n"), SimulatorStatus::Finished) << errors.str();
+    std::string printed = out.str();
+    std::string texts = printed.substr(0, printed.find("UIWindow"));
+    EXPECT_EQ(texts.rfind("首页\n42\n支付\n提示\n稍后\n1\n2\n3\n", 0), 0u) << "keyboard keys last:\n" << texts;
+    EXPECT_NE(printed.find("UIWindow (0, 0, 375, 667)\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\n  UITextField (20, 100, 335, 40) \"42\"\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\n  UIKeyboard (0, 451, 375, 216)\n"), std::string::npos) << printed;
+}
+
+TEST_F(SimulatorTest, SwipeDragsAFingerThroughTheWindow) {
+    EXPECT_EQ(run("swipe 300 390 -200 20\n"), SimulatorStatus::Finished) << errors.str();
+    const auto& path = app->pad->path;
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(path.front(), (std::pair<std::string, CGPoint>{"began", {300, 390}}));
+    EXPECT_EQ(path.back(), (std::pair<std::string, CGPoint>{"ended", {100, 410}}));
+    for (std::size_t index = 1; index + 1 < path.size(); ++index) {
+        EXPECT_EQ(path[index].first, "moved");
+        EXPECT_LT(path[index].second.x, path[index - 1].second.x) << "the finger moves on steadily";
+    }
+}
+
+TEST_F(SimulatorTest, LifecycleAddressesAndSteeringReachTheAppAndItsStandIns) {
+    EXPECT_EQ(run("background\nforeground\nopen-url zembu://safepay/?resultStatus=9000\nstore can-pay off\nquit\n"
+                  "tap-text 支付\n"),
+              SimulatorStatus::Finished)
+        << errors.str();
+    EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "background", "foreground",
+                                                     "open zembu://safepay/?resultStatus=9000", "terminate"}));
+    EXPECT_EQ(SandboxStore::payments(), StorePayments::Refused);
+}
+
+TEST_F(SimulatorTest, StopsAtTheFirstProblemNamingItsLine) {
+    struct Case {
+        std::string script;
+        SimulatorStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"expect-text 首页\n\nexpect-text 没有\ntap-text 支付\n", SimulatorStatus::Failed,
+         "line 3: expect-text: \"没有\" is not visible; visible: 首页 | QQ号 | 支付 | 提示 | 稍后\n"},
+        {"expect-no-text 首页\n", SimulatorStatus::Failed, "line 1: expect-no-text: \"首页\" is visible\n"},
+        {"tap-text 没有\n", SimulatorStatus::Failed, "line 1: tap-text: no visible view shows \"没有\"\n"},
+        {"# typing needs a field\ntype 1\n", SimulatorStatus::Failed,
+         "line 2: type: nothing takes typed text: no text field is first responder\n"},
+        {"tap 400 10\n", SimulatorStatus::Failed, "line 1: tap: (400, 10) is outside the window (0, 0, 375, 667)\n"},
+        {"open-url other://x\n", SimulatorStatus::Failed, "line 1: open-url: nothing opens other://x\n"},
+        {"analytics-config\n", SimulatorStatus::Failed,
+         "line 1: steering: analytics-config: the analytics client has not been started\n"},
+        {"wait 1\ntap-text 支付\ntapp 1 2\ntap-text 关闭\n", SimulatorStatus::Unreadable,
+         "line 3: unknown command \"tapp\"\n"},
+    };
+    for (const auto& row : cases) {
+        startNewProcess();
+        app = std::make_shared<TestApp>();
+        EXPECT_EQ(run(row.script), row.status) << row.script;
+        EXPECT_EQ(errors.str(), row.message) << row.script;
+        EXPECT_EQ(app->events.back(), "terminate") << row.script;
+        EXPECT_EQ(std::count(app->events.begin(), app->events.end(), "alert 0"), 0) << "nothing runs after the problem";
+    }
+}
+
+} // namespace
+} // namespace zembu
