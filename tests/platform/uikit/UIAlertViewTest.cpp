@@ -3,21 +3,11 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/ViewRenderer.h"
+#include "support/ActionCounter.h"
 #include "support/ViewFixture.h"
 
 namespace zembu {
 namespace {
-
-class TapCounter : public NSObject {
-public:
-    const SelectorTable& selectorTable() const override {
-        static const SelectorTable table(&NSObject::selectorTable(),
-                                         {{"tapped:", SelectorTable::method(&TapCounter::tapped)}});
-        return table;
-    }
-    void tapped() { ++taps; }
-    int taps = 0;
-};
 
 class ClickLog : public UIAlertViewDelegate {
 public:
@@ -53,7 +43,7 @@ protected:
     }
 
     std::shared_ptr<UIButton> below;
-    std::shared_ptr<TapCounter> counter = std::make_shared<TapCounter>();
+    std::shared_ptr<testing::ActionCounter> counter = std::make_shared<testing::ActionCounter>();
 };
 
 TEST_F(UIAlertViewTest, BlocksTapsBelowUntilItsButtonIsTapped) {

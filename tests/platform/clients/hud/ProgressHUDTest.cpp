@@ -2,23 +2,13 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "support/ActionCounter.h"
 #include "support/ViewFixture.h"
 
 namespace zembu {
 namespace {
 
 // Counts the taps that reach it.
-class TapCounter : public NSObject {
-public:
-    const SelectorTable& selectorTable() const override {
-        static const SelectorTable table(&NSObject::selectorTable(),
-                                         {{"tapped:", SelectorTable::method(&TapCounter::tapped)}});
-        return table;
-    }
-    void tapped() { ++taps; }
-    int taps = 0;
-};
-
 class ProgressHUDTest : public testing::ViewFixture {
 protected:
     void SetUp() override {
@@ -32,7 +22,7 @@ protected:
 
     std::shared_ptr<UIView> screen;
     std::shared_ptr<UIButton> button;
-    std::shared_ptr<TapCounter> counter = std::make_shared<TapCounter>();
+    std::shared_ptr<testing::ActionCounter> counter = std::make_shared<testing::ActionCounter>();
 };
 
 TEST_F(ProgressHUDTest, TextOverlayHiddenAfterItsDelayBlocksTapsUntilThen) {
