@@ -10,6 +10,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "support/SandboxFixture.h"
@@ -20,26 +21,10 @@
 namespace zembu {
 namespace {
 
-// A view that records where a finger went on it, in window points.
-class DragPad : public UIView {
-public:
-    static std::shared_ptr<DragPad> create(const CGRect& frame) { return std::shared_ptr<DragPad>(new DragPad(frame)); }
-    void touchesBegan(const UITouchSet& touches, const UIEvent&) override { record("began", touches); }
-    void touchesMoved(const UITouchSet& touches, const UIEvent&) override { record("moved", touches); }
-    void touchesEnded(const UITouchSet& touches, const UIEvent&) override { record("ended", touches); }
-
-    std::vector<std::pair<std::string, CGPoint>> path;
-
-private:
-    using UIView::UIView;
-    void record(const char* phase, const UITouchSet& touches) {
-        path.emplace_back(phase, touches.front()->locationInView(nullptr));
-    }
-};
-
 // A small app: a title, an account field, a pay button that shows an alert, a hint button that
-// shows a text overlay for 1.5 s, a late button that shows a label 3 s later, and a drag pad.
-class TestApp : public NSObject, public UIApplicationDelegate, public UIAlertViewDelegate {
+// shows a text overlay for 1.5 s, a late button that shows a label 3 s later, and a pager of three
+// pages.
+class TestApp : public NSObject, public UIApplicationDelegate, public UIAlertViewDelegate, public UIScrollViewDelegate {
 public:
     const SelectorTable& selectorTable() const override {
         static const SelectorTable table(&NSObject::selectorTable(),
@@ -65,9 +50,16 @@ public:
         addButton("支付", 160, "pay:");
         addButton("提示", 220, "hint:");
         addButton("稍后", 280, "late:");
-        pad = DragPad::create({0, 340, 375, 100});
-        pad->setBackgroundColor(UIColor(0.9, 0.9, 1, 1));
-        window->addSubview(pad);
+        pager = UIScrollView::create({0, 340, 375, 100});
+        pager->setPagingEnabled(true);
+        pager->setContentSize({3 * 375, 100});
+        pager->setDelegate(std::dynamic_pointer_cast<UIScrollViewDelegate>(shared_from_this()));
+        for (int page = 0; page < 3; ++page) {
+            auto label = UILabel::create({375.0 * page, 0, 375, 100});
+            label->setText("第" + std::to_string(page + 1) + "页");
+            pager->addSubview(label);
+        }
+        window->addSubview(pager);
         window->makeKeyAndVisible();
         return true;
     }
@@ -78,6 +70,9 @@ public:
                                                           const std::optional<std::string>&, const Id&) override {
         events.push_back("open " + url->absoluteString());
         return true;
+    }
+    void scrollViewDidEndDecelerating(UIScrollView& scrollView) override {
+        events.push_back("page " + std::to_string(int(scrollView.contentOffset().x / 375)));
     }
     void alertView_clickedButtonAtIndex(UIAlertView&, std::int64_t index) override {
         events.push_back("alert " + std::to_string(index));
@@ -103,7 +98,7 @@ public:
 
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UITextField> field;
-    std::shared_ptr<DragPad> pad;
+    std::shared_ptr<UIScrollView> pager;
     std::vector<std::string> events;
 
 private:
@@ -187,22 +182,19 @@ TEST_F(SimulatorTest, TextsAndDumpShowWhatAPersonSees) {
     EXPECT_EQ(run("tap-text QQ号\ntype 42\ntexts\ndump\n"), SimulatorStatus::Finished) << errors.str();
     std::string printed = out.str();
     std::string texts = printed.substr(0, printed.find("UIWindow"));
-    EXPECT_EQ(texts.rfind("首页\n42\n支付\n提示\n稍后\n1\n2\n3\n", 0), 0u) << "keyboard keys last:\n" << texts;
+    EXPECT_EQ(texts.rfind("首页\n42\n支付\n提示\n稍后\n第1页\n1\n2\n3\n", 0), 0u) << "keyboard keys last:\n" << texts;
     EXPECT_NE(printed.find("UIWindow (0, 0, 375, 667)\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\n  UITextField (20, 100, 335, 40) \"42\"\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\n  UIKeyboard (0, 451, 375, 216)\n"), std::string::npos) << printed;
 }
 
-TEST_F(SimulatorTest, SwipeDragsAFingerThroughTheWindow) {
-    EXPECT_EQ(run("swipe 300 390 -200 20\n"), SimulatorStatus::Finished) << errors.str();
-    const auto& path = app->pad->path;
-    ASSERT_GE(path.size(), 3u);
-    EXPECT_EQ(path.front(), (std::pair<std::string, CGPoint>{"began", {300, 390}}));
-    EXPECT_EQ(path.back(), (std::pair<std::string, CGPoint>{"ended", {100, 410}}));
-    for (std::size_t index = 1; index + 1 < path.size(); ++index) {
-        EXPECT_EQ(path[index].first, "moved");
-        EXPECT_LT(path[index].second.x, path[index - 1].second.x) << "the finger moves on steadily";
-    }
+TEST_F(SimulatorTest, SwipesTurnThePagesOfAScrollView) {
+    EXPECT_EQ(run("expect-text 第1页\nswipe 300 390 -200 0\nexpect-text 第2页\nexpect-no-text 第1页\n"
+                  "swipe 300 390 -200 0\nswipe 300 390 -200 0\nexpect-text 第3页\nswipe 50 390 200 10\n"
+                  "expect-text 第2页\n"),
+              SimulatorStatus::Finished)
+        << errors.str();
+    EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "page 1", "page 2", "page 2", "page 1", "terminate"}));
 }
 
 TEST_F(SimulatorTest, LifecycleAddressesAndSteeringReachTheAppAndItsStandIns) {
@@ -223,7 +215,7 @@ TEST_F(SimulatorTest, StopsAtTheFirstProblemNamingItsLine) {
     };
     const Case cases[] = {
         {"expect-text 首页\n\nexpect-text 没有\ntap-text 支付\n", SimulatorStatus::Failed,
-         "line 3: expect-text: \"没有\" is not visible; visible: 首页 | QQ号 | 支付 | 提示 | 稍后\n"},
+         "line 3: expect-text: \"没有\" is not visible; visible: 首页 | QQ号 | 支付 | 提示 | 稍后 | 第1页\n"},
         {"expect-no-text 首页\n", SimulatorStatus::Failed, "line 1: expect-no-text: \"首页\" is visible\n"},
         {"tap-text 没有\n", SimulatorStatus::Failed, "line 1: tap-text: no visible view shows \"没有\"\n"},
         {"# typing needs a field\ntype 1\n", SimulatorStatus::Failed,
