@@ -27,8 +27,6 @@ constexpr int SwipeSteps = 10;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string describePoint(CGPoint point) { return describe(point); }
-
 } // namespace
 
 int Simulator::main(const SimulatorOptions& options, const DelegateFactory& makeDelegate) {
@@ -142,7 +140,7 @@ std::optional<std::string> Simulator::tap(CGPoint point) {
     if (!window)
         return NoKeyWindow;
     if (!window->bounds().contains(point))
-        return describePoint(point) + " is outside the window " + describe(window->bounds());
+        return describe(point) + " is outside the window " + describe(window->bounds());
     window->tap(point);
     return std::nullopt;
 }
@@ -163,9 +161,9 @@ std::optional<std::string> Simulator::swipe(CGPoint from, CGPoint translation) {
     if (!window)
         return NoKeyWindow;
     if (!window->bounds().contains(from))
-        return describePoint(from) + " is outside the window " + describe(window->bounds());
+        return describe(from) + " is outside the window " + describe(window->bounds());
     if (!window->touchDown(from))
-        return "nothing at " + describePoint(from) + " takes touches";
+        return "nothing at " + describe(from) + " takes touches";
     for (int step = 1; step <= SwipeSteps; ++step) {
         double part = double(step) / SwipeSteps;
         window->touchMove({from.x + translation.x * part, from.y + translation.y * part});
