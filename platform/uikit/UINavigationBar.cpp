@@ -36,7 +36,7 @@ std::shared_ptr<UIImage> backIndicatorImage() {
         cairo_line_to(cairo, 2.5, 10.5);
         cairo_line_to(cairo, 11, 19);
         cairo_stroke(cairo);
-        auto drawn = drawing.image();
+        auto drawn = drawing.takeImage();
         return drawn ? drawn->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate) : nullptr;
     }();
     return image;

@@ -54,7 +54,7 @@ TEST_F(UINavigationControllerTest, TheBarSitsUnderTheStatusBarWithItsBackgroundR
     // The 64-point background image of a bar fills the top of the screen.
     UIGraphicsImageContext drawing({375, 64}, UIGraphicsOpacity::Opaque, 1);
     drawing.context().fillRect({0, 0, 375, 64}, UIColor::redColor());
-    bar->setBackgroundImage(drawing.image(), UIBarMetrics::Default);
+    bar->setBackgroundImage(drawing.takeImage(), UIBarMetrics::Default);
     auto shot = renderView(*window, 1);
     ASSERT_TRUE(shot);
     for (CGFloat y : {1.0, 30.0, 62.0})

@@ -18,7 +18,7 @@ using testing::RecordingViewController;
 std::shared_ptr<UIImage> squareImage(const UIColor& colour, CGFloat side = 25) {
     UIGraphicsImageContext drawing({side, side}, UIGraphicsOpacity::Transparent, 2);
     drawing.context().fillRect({0, 0, side, side}, colour);
-    return drawing.image();
+    return drawing.takeImage();
 }
 
 std::shared_ptr<UILabel> titleLabelOf(const UITabBar& bar, std::size_t index) {
