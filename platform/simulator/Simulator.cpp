@@ -29,7 +29,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 } // namespace
 
-int Simulator::main(const SimulatorOptions& options, const DelegateFactory& makeDelegate) {
+int Simulator::main(const SimulatorOptions& options, const std::string& delegateClassName) {
     UIScreen::mainScreen().setMode(options.screen);
     std::ifstream file;
     if (options.script) {
@@ -40,15 +40,18 @@ int Simulator::main(const SimulatorOptions& options, const DelegateFactory& make
         }
     }
     Simulator simulator(std::cout, std::cerr);
-    simulator.launch(makeDelegate());
+    if (!simulator.launch(delegateClassName))
+        return int(SimulatorStatus::Failed);
     return int(simulator.run(options.script ? static_cast<std::istream&>(file) : std::cin));
 }
 
-void Simulator::launch(std::shared_ptr<UIApplicationDelegate> delegate) {
-    auto application = UIApplication::sharedApplication();
-    application->setDelegate(std::move(delegate));
-    application->finishLaunching();
+bool Simulator::launch(const std::string& delegateClassName) {
+    if (!UIApplication::launch(delegateClassName)) {
+        m_errors << "the app cannot start with the delegate class \"" << delegateClassName << "\"\n";
+        return false;
+    }
     RunLoop::main().drain();
+    return true;
 }
 
 SimulatorStatus Simulator::run(std::istream& script) {

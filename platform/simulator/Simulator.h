@@ -3,7 +3,6 @@
 #include "platform/simulator/ScriptCommand.h"
 #include "platform/simulator/SimulatorOptions.h"
 
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -11,8 +10,6 @@
 
 namespace zembu {
 
-class UIApplicationDelegate;
-class UIWindow;
 
 // How a simulator run ends; the values are the process's exit status.
 enum class SimulatorStatus { Finished = 0, Failed = 1, Unreadable = 2 };
@@ -28,18 +25,19 @@ enum class SimulatorStatus { Finished = 0, Failed = 1, Unreadable = 2 };
 // and gives `Finished`. Main thread only.
 class Simulator {
 public:
-    using DelegateFactory = std::function<std::shared_ptr<UIApplicationDelegate>()>;
-
     // What `zembu --headless` runs once the app has read its own flags (data directory,
-    // settings): the screen of `options`, the app launched with the delegate `makeDelegate`
-    // gives, the script from its file or standard input. Returns the exit status.
-    static int main(const SimulatorOptions& options, const DelegateFactory& makeDelegate);
+    // settings) and registered its delegate class: the screen of `options`, the app launched with
+    // a delegate of the class registered as `delegateClassName`
+    // (`UIApplication::registerDelegateClass`), the script from its file or standard input.
+    // Returns the exit status; 1 when the app cannot start.
+    static int main(const SimulatorOptions& options, const std::string& delegateClassName);
 
     // Dumps, texts and the run's own notes go to `out`, failures to `errors`.
     Simulator(std::ostream& out, std::ostream& errors) : m_out(out), m_errors(errors) {}
 
-    // The app finishes launching with `delegate` and becomes active.
-    void launch(std::shared_ptr<UIApplicationDelegate> delegate);
+    // The app finishes launching with a delegate of that class and becomes active; false, with a
+    // message, when no such class is registered or the app has launched already.
+    bool launch(const std::string& delegateClassName);
     // Reads and carries out commands until `quit`, a failure or the end of `script`, then ends the
     // app.
     SimulatorStatus run(std::istream& script);

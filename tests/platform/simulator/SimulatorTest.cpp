@@ -9,9 +9,13 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "support/SandboxFixture.h"
 #include "support/TemporaryFolder.h"
@@ -21,45 +25,156 @@
 namespace zembu {
 namespace {
 
-// A small app: a title, an account field, a pay button that shows an alert, a hint button that
+// The form tab: a title, an account field, a pay button that shows an alert, a hint button that
 // shows a text overlay for 1.5 s, a late button that shows a label 3 s later, and a pager of three
-// pages.
-class TestApp : public NSObject, public UIApplicationDelegate, public UIAlertViewDelegate, public UIScrollViewDelegate {
+// pages. What happens is written into `events`.
+class FormScreen : public UIViewController, public UIAlertViewDelegate, public UIScrollViewDelegate {
 public:
+    static std::shared_ptr<FormScreen> create(std::vector<std::string>& events) {
+        auto screen = std::shared_ptr<FormScreen>(new FormScreen(events));
+        screen->setTitle("表单");
+        return screen;
+    }
     const SelectorTable& selectorTable() const override {
-        static const SelectorTable table(&NSObject::selectorTable(),
-                                         {{"pay:", SelectorTable::method(&TestApp::pay)},
-                                          {"hint:", SelectorTable::method(&TestApp::hint)},
-                                          {"late:", SelectorTable::method(&TestApp::late)}});
+        static const SelectorTable table(&UIViewController::selectorTable(),
+                                         {{"pay:", SelectorTable::method(&FormScreen::pay)},
+                                          {"hint:", SelectorTable::method(&FormScreen::hint)},
+                                          {"late:", SelectorTable::method(&FormScreen::late)}});
         return table;
     }
 
-    bool application_didFinishLaunchingWithOptions(UIApplication& application, const nlohmann::json&) override {
-        events.push_back("launch");
-        application.setURLSchemes({"zembu"});
-        window = UIWindow::create();
-        window->setBackgroundColor(UIColor::whiteColor());
+    void viewDidLoad() override {
+        auto root = view();
+        root->setBackgroundColor(UIColor::whiteColor());
         auto title = UILabel::create({0, 20, 375, 44});
         title->setText("首页");
         title->setTextAlignment(NSTextAlignment::Center);
-        window->addSubview(title);
+        root->addSubview(title);
         field = UITextField::create({20, 100, 335, 40});
         field->setPlaceholder("QQ号");
         field->setKeyboardType(UIKeyboardType::NumberPad);
-        window->addSubview(field);
+        root->addSubview(field);
         addButton("支付", 160, "pay:");
         addButton("提示", 220, "hint:");
         addButton("稍后", 280, "late:");
-        pager = UIScrollView::create({0, 340, 375, 100});
+        auto pager = UIScrollView::create({0, 340, 375, 100});
         pager->setPagingEnabled(true);
         pager->setContentSize({3 * 375, 100});
-        pager->setDelegate(std::dynamic_pointer_cast<UIScrollViewDelegate>(shared_from_this()));
+        pager->setDelegate(std::dynamic_pointer_cast<FormScreen>(shared_from_this()));
         for (int page = 0; page < 3; ++page) {
             auto label = UILabel::create({375.0 * page, 0, 375, 100});
             label->setText("第" + std::to_string(page + 1) + "页");
             pager->addSubview(label);
         }
-        window->addSubview(pager);
+        root->addSubview(pager);
+    }
+    void scrollViewDidEndDecelerating(UIScrollView& scrollView) override {
+        m_events.push_back("page " + std::to_string(int(scrollView.contentOffset().x / 375)));
+    }
+    void alertView_clickedButtonAtIndex(UIAlertView&, std::int64_t index) override {
+        m_events.push_back("alert " + std::to_string(index));
+    }
+
+    std::shared_ptr<UITextField> field;
+
+private:
+    explicit FormScreen(std::vector<std::string>& events) : m_events(events) {}
+
+    void addButton(const std::string& title, CGFloat y, const std::string& action) {
+        auto button = UIButton::buttonWithType(UIButtonType::System);
+        button->setFrame({20, y, 335, 50});
+        button->setTitle(title);
+        button->addTarget(shared_from_this(), action, UIControlEvents::TouchUpInside);
+        view()->addSubview(button);
+    }
+    void pay() {
+        auto self = std::dynamic_pointer_cast<FormScreen>(shared_from_this());
+        UIAlertView::create("支付结果", "支付成功 " + field->text(), self, "关闭")->show();
+    }
+    void hint() {
+        auto hud = ProgressHUD::showHUDAddedTo(view(), ProgressHUDAnimation::Fade);
+        hud->setMode(ProgressHUDMode::Text);
+        hud->setLabelText("请输入正确的帐号");
+        hud->hide(ProgressHUDAnimation::Fade, 1.5);
+    }
+    void late() {
+        RunLoop::main().schedule(3, [weak = std::weak_ptr<UIView>(view())] {
+            auto label = UILabel::create({0, 500, 375, 30});
+            label->setText("迟到");
+            if (auto root = weak.lock())
+                root->addSubview(label);
+        });
+    }
+
+    std::vector<std::string>& m_events;
+};
+
+// A screen pushed for one row: the bottom bar steps aside while it is shown.
+class DetailScreen : public UIViewController {
+public:
+    static std::shared_ptr<DetailScreen> create(int row) {
+        auto screen = std::shared_ptr<DetailScreen>(new DetailScreen);
+        screen->setTitle("详情 " + std::to_string(row));
+        screen->setHidesBottomBarWhenPushed(true);
+        screen->m_row = row;
+        return screen;
+    }
+    void viewDidLoad() override {
+        view()->setBackgroundColor(UIColor::whiteColor());
+        auto label = UILabel::create({0, 100, 375, 40});
+        label->setText("第" + std::to_string(m_row) + "行的详情");
+        view()->addSubview(label);
+    }
+
+private:
+    DetailScreen() = default;
+    int m_row = 0;
+};
+
+// The list tab: 100 rows; a tap on one pushes its detail.
+class ListScreen : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
+public:
+    static std::shared_ptr<ListScreen> create() {
+        auto screen = std::shared_ptr<ListScreen>(new ListScreen);
+        screen->setTitle("列表");
+        return screen;
+    }
+    void loadView() override {
+        auto table = UITableView::create(UIScreen::mainScreen().bounds());
+        auto self = std::dynamic_pointer_cast<ListScreen>(shared_from_this());
+        table->setDataSource(self);
+        table->setDelegate(self);
+        table->setTableHeaderView(UIView::create({0, 0, 375, 64})); // clear of the navigation bar
+        setView(table);
+    }
+    int tableView_numberOfRowsInSection(UITableView&, int) override { return 100; }
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell)
+            cell = UITableViewCell::create(UITableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText("第" + std::to_string(path.row() + 1) + "行");
+        return cell;
+    }
+    void tableView_didSelectRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        table.deselectRowAtIndexPath(path, true);
+        navigationController()->pushViewController(DetailScreen::create(path.row() + 1), true);
+    }
+
+private:
+    ListScreen() = default;
+};
+
+// The app: a tab bar with the form and the list, each in a navigation stack.
+class TestApp : public UIApplicationDelegate {
+public:
+    bool application_didFinishLaunchingWithOptions(UIApplication& application, const nlohmann::json&) override {
+        events.push_back("launch");
+        application.setURLSchemes({"zembu"});
+        form = FormScreen::create(events);
+        tabs = UITabBarController::create();
+        tabs->setViewControllers({form, UINavigationController::create(ListScreen::create())}, false);
+        window = UIWindow::create();
+        window->setRootViewController(tabs);
         window->makeKeyAndVisible();
         return true;
     }
@@ -71,44 +186,11 @@ public:
         events.push_back("open " + url->absoluteString());
         return true;
     }
-    void scrollViewDidEndDecelerating(UIScrollView& scrollView) override {
-        events.push_back("page " + std::to_string(int(scrollView.contentOffset().x / 375)));
-    }
-    void alertView_clickedButtonAtIndex(UIAlertView&, std::int64_t index) override {
-        events.push_back("alert " + std::to_string(index));
-    }
-
-    void pay() {
-        auto self = std::dynamic_pointer_cast<TestApp>(shared_from_this());
-        UIAlertView::create("支付结果", "支付成功 " + field->text(), self, "关闭")->show();
-    }
-    void hint() {
-        auto hud = ProgressHUD::showHUDAddedTo(window, ProgressHUDAnimation::Fade);
-        hud->setMode(ProgressHUDMode::Text);
-        hud->setLabelText("请输入正确的帐号");
-        hud->hide(ProgressHUDAnimation::Fade, 1.5);
-    }
-    void late() {
-        RunLoop::main().schedule(3, [this] {
-            auto label = UILabel::create({0, 500, 375, 30});
-            label->setText("迟到");
-            window->addSubview(label);
-        });
-    }
 
     std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UITextField> field;
-    std::shared_ptr<UIScrollView> pager;
+    std::shared_ptr<UITabBarController> tabs;
+    std::shared_ptr<FormScreen> form;
     std::vector<std::string> events;
-
-private:
-    void addButton(const std::string& title, CGFloat y, const std::string& action) {
-        auto button = UIButton::buttonWithType(UIButtonType::System);
-        button->setFrame({20, y, 335, 50});
-        button->setTitle(title);
-        button->addTarget(shared_from_this(), action, UIControlEvents::TouchUpInside);
-        window->addSubview(button);
-    }
 };
 
 class SimulatorTest : public testing::SandboxFixture {
@@ -127,7 +209,8 @@ protected:
         out.str({});
         errors.str({});
         Simulator simulator(out, errors);
-        simulator.launch(app);
+        UIApplication::registerDelegateClass("TestApp", [this] { return app; });
+        EXPECT_TRUE(simulator.launch("TestApp")) << errors.str();
         std::istringstream input(script);
         return simulator.run(input);
     }
@@ -184,7 +267,7 @@ TEST_F(SimulatorTest, TextsAndDumpShowWhatAPersonSees) {
     std::string texts = printed.substr(0, printed.find("UIWindow"));
     EXPECT_EQ(texts.rfind("首页\n42\n支付\n提示\n稍后\n第1页\n1\n2\n3\n", 0), 0u) << "keyboard keys last:\n" << texts;
     EXPECT_NE(printed.find("UIWindow (0, 0, 375, 667)\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("\n  UITextField (20, 100, 335, 40) \"42\"\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" UITextField (20, 100, 335, 40) \"42\"\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\n  UIKeyboard (0, 451, 375, 216)\n"), std::string::npos) << printed;
 }
 
@@ -195,6 +278,36 @@ TEST_F(SimulatorTest, SwipesTurnThePagesOfAScrollView) {
               SimulatorStatus::Finished)
         << errors.str();
     EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "page 1", "page 2", "page 2", "page 1", "terminate"}));
+}
+
+TEST_F(SimulatorTest, ATabBarWithAListAndAPushedScreen) {
+    testing::TemporaryFolder shots;
+    auto shot = shots.path() / "detail.png";
+    std::string script = R"(tap-text 列表
+expect-text 第1行
+expect-no-text 第20行
+swipe 187 600 0 -400   # the list moves up
+wait-text 第20行
+tap-text 第20行
+expect-text "详情 20"
+expect-text 第20行的详情
+expect-no-text 表单    # the tab bar steps aside for the pushed screen
+shot )" + shot.string() + R"(
+tap-text 列表          # the back button reads the previous screen's title
+expect-no-text 第20行的详情
+expect-text 第20行
+tap-text 表单
+expect-text 首页
+tap-text 列表
+expect-text 第20行     # the list kept its place
+quit
+)";
+    EXPECT_EQ(run(script), SimulatorStatus::Finished) << errors.str();
+
+    auto image = UIImage::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cgImage()->width(), 750);
+    EXPECT_EQ(image->cgImage()->height(), 1334);
 }
 
 TEST_F(SimulatorTest, LifecycleAddressesAndSteeringReachTheAppAndItsStandIns) {
@@ -215,7 +328,7 @@ TEST_F(SimulatorTest, StopsAtTheFirstProblemNamingItsLine) {
     };
     const Case cases[] = {
         {"expect-text 首页\n\nexpect-text 没有\ntap-text 支付\n", SimulatorStatus::Failed,
-         "line 3: expect-text: \"没有\" is not visible; visible: 首页 | QQ号 | 支付 | 提示 | 稍后 | 第1页\n"},
+         "line 3: expect-text: \"没有\" is not visible; visible: 首页 | QQ号 | 支付 | 提示 | 稍后 | 第1页 | 表单 | 列表\n"},
         {"expect-no-text 首页\n", SimulatorStatus::Failed, "line 1: expect-no-text: \"首页\" is visible\n"},
         {"tap-text 没有\n", SimulatorStatus::Failed, "line 1: tap-text: no visible view shows \"没有\"\n"},
         {"# typing needs a field\ntype 1\n", SimulatorStatus::Failed,
