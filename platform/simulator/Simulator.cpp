@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <system_error>
 
 namespace zembu {
@@ -26,6 +27,13 @@ constexpr double WaitTextStep = 0.05;
 constexpr int SwipeSteps = 10;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "2.5", "5": as a script writes seconds.
+std::string secondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
 
 } // namespace
 
@@ -184,7 +192,7 @@ std::optional<std::string> Simulator::waitForText(const std::string& text, doubl
             return std::nullopt;
         double left = deadline - loop.now();
         if (left <= 0)
-            return quoted(text) + " did not show within " + std::to_string(seconds) + " s";
+            return quoted(text) + " did not show within " + secondsText(seconds) + " s";
         loop.runFor(std::min(WaitTextStep, left));
     }
 }

@@ -20,6 +20,7 @@
 #include "support/SandboxFixture.h"
 #include "support/TemporaryFolder.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace zembu {
@@ -246,7 +247,7 @@ tap-text 稍后
 wait-text 迟到 2.9
 )";
     EXPECT_EQ(run(script), SimulatorStatus::Failed) << errors.str();
-    EXPECT_EQ(errors.str(), "line 21: wait-text: \"迟到\" did not show within 2.900000 s\n");
+    EXPECT_EQ(errors.str(), "line 21: wait-text: \"迟到\" did not show within 2.9 s\n");
     EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "alert 0", "terminate"}));
 
     auto image = UIImage::imageWithContentsOfFile(shot);
@@ -318,6 +319,28 @@ TEST_F(SimulatorTest, LifecycleAddressesAndSteeringReachTheAppAndItsStandIns) {
     EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "background", "foreground",
                                                      "open zembu://safepay/?resultStatus=9000", "terminate"}));
     EXPECT_EQ(SandboxStore::payments(), StorePayments::Refused);
+}
+
+TEST_F(SimulatorTest, MainRunsAScriptFileOnTheScreenOfItsOptions) {
+    testing::TemporaryFolder folder;
+    SimulatorOptions options;
+    options.script = folder.path() / "script.txt";
+    options.screen = {{320, 568}, 2};
+    auto shot = folder.path() / "home.png";
+    { std::ofstream(*options.script) << "expect-text 首页\nshot " << shot.string() << "\n"; }
+    UIApplication::registerDelegateClass("TestApp", [this] { return app; });
+
+    EXPECT_EQ(Simulator::main(options, "TestApp"), 0);
+    EXPECT_EQ(app->events.back(), "terminate");
+    auto image = UIImage::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->cgImage()->width(), 640);
+    EXPECT_EQ(image->cgImage()->height(), 1136);
+
+    startNewProcess();
+    EXPECT_EQ(Simulator::main(options, "NoSuchDelegate"), 1);
+    options.script = folder.path() / "missing.txt";
+    EXPECT_EQ(Simulator::main(options, "TestApp"), 2);
 }
 
 TEST_F(SimulatorTest, StopsAtTheFirstProblemNamingItsLine) {
