@@ -4,6 +4,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILayoutContainerView.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBarController.h"
 
 #include <algorithm>
@@ -54,7 +55,19 @@ void UINavigationController::layoutContainer() {
     CGFloat top = area.minY() + (statusBarShown ? StatusBarHeight : 0);
     m_navigationBar->setFrame({area.minX(), top, area.width(), UINavigationBar::Height});
     if (auto topController = topViewController(); topController && topController->isViewLoaded())
-        topController->view()->setFrame(area);
+        topController->view()->setFrame(childViewFrame(*topController));
+}
+
+CGRect UINavigationController::childViewFrame(UIViewController& child) {
+    CGRect area = view()->bounds();
+    if (!child.isViewLoaded() || !dynamic_cast<UIScrollView*>(child.view().get()))
+        return area;
+    bool statusBarShown = !UIApplication::sharedApplication()->isStatusBarHidden();
+    CGFloat top = area.minY() + (statusBarShown ? StatusBarHeight : 0) + UINavigationBar::Height;
+    CGFloat bottom = area.maxY();
+    if (auto tabs = tabBarController(); tabs && !tabs->tabBar()->isHidden())
+        bottom -= UITabBar::Height;
+    return {area.minX(), top, area.width(), std::max(0.0, bottom - top)};
 }
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller,
@@ -73,8 +86,8 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
     m_viewControllers.push_back(controller);
     adoptChild(controller);
     m_navigationBar->pushNavigationItem(controller->navigationItem(), animated);
-    transitionChild(previous, controller, animated, isViewLoaded() ? view().get() : nullptr, m_navigationBar.get());
     stackChanged();
+    transitionChild(previous, controller, animated, isViewLoaded() ? view().get() : nullptr, m_navigationBar.get());
 }
 
 std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {
@@ -84,10 +97,10 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
     auto popped = m_viewControllers.back();
     m_viewControllers.pop_back();
     m_navigationBar->popNavigationItemAnimated(animated);
+    stackChanged();
     transitionChild(popped, topViewController(), animated, isViewLoaded() ? view().get() : nullptr,
                     m_navigationBar.get());
     releaseChild(popped);
-    stackChanged();
     return popped;
 }
 

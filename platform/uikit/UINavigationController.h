@@ -9,8 +9,10 @@
 namespace zembu {
 
 // A stack of screens: the top one's view fills the controller's view (under the bar, which is
-// translucent), with the navigation bar over its top showing the stack's navigation items. The
-// bar's back button pops the top screen. A tab bar controller above it hides its tab bar while
+// translucent), with the navigation bar over its top showing the stack's navigation items. A
+// screen whose view is a scroll view (a table) is laid out between the bars instead, where the
+// platform's automatic scroll-view insets would leave its content. The bar's back button pops
+// the top screen. A tab bar controller above it hides its tab bar while
 // any screen on the stack hides the bottom bar. The controller shows its root's tab bar item.
 class UINavigationController : public UIViewController, public UINavigationBarDelegate {
 public:
@@ -32,6 +34,7 @@ public:
 protected:
     UINavigationController();
     std::shared_ptr<UIViewController> appearanceChild() const override { return topViewController(); }
+    CGRect childViewFrame(UIViewController& child) override;
     void connectView(UIView& view) override;
 
 private:

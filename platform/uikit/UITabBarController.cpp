@@ -4,6 +4,7 @@
 #include "platform/uikit/UILayoutContainerView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
 
@@ -41,7 +42,14 @@ void UITabBarController::layoutContainer() {
     CGRect area = view()->bounds();
     m_tabBar->setFrame({area.minX(), area.maxY() - UITabBar::Height, area.width(), UITabBar::Height});
     if (auto selected = selectedViewController(); selected && selected->isViewLoaded())
-        selected->view()->setFrame(area);
+        selected->view()->setFrame(childViewFrame(*selected));
+}
+
+CGRect UITabBarController::childViewFrame(UIViewController& child) {
+    CGRect area = view()->bounds();
+    if (m_tabBar->isHidden() || !child.isViewLoaded() || !dynamic_cast<UIScrollView*>(child.view().get()))
+        return area;
+    return {area.minX(), area.minY(), area.width(), std::max(0.0, area.height() - UITabBar::Height)};
 }
 
 void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated) {
@@ -63,8 +71,8 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
         m_selectedIndex = 0;
     auto selected = selectedViewController();
     m_tabBar->setSelectedItem(selected ? selected->tabBarItem() : nullptr);
-    transitionChild(previous, selected, animated, isViewLoaded() ? view().get() : nullptr, m_tabBar.get());
     updateTabBarHidden();
+    transitionChild(previous, selected, animated, isViewLoaded() ? view().get() : nullptr, m_tabBar.get());
 }
 
 void UITabBarController::setSelectedIndex(std::size_t index) {
@@ -80,8 +88,8 @@ void UITabBarController::setSelectedIndex(std::size_t index) {
     m_selectedIndex = index;
     auto selected = selectedViewController();
     m_tabBar->setSelectedItem(selected->tabBarItem());
-    transitionChild(previous, selected, false, isViewLoaded() ? view().get() : nullptr, m_tabBar.get());
     updateTabBarHidden();
+    transitionChild(previous, selected, false, isViewLoaded() ? view().get() : nullptr, m_tabBar.get());
 }
 
 void UITabBarController::tabBar_didSelectItem(UITabBar&, UITabBarItem& item) {
@@ -95,7 +103,14 @@ void UITabBarController::updateTabBarHidden() {
     auto navigation = std::dynamic_pointer_cast<UINavigationController>(selectedViewController());
     bool hides = navigation && std::any_of(navigation->viewControllers().begin(), navigation->viewControllers().end(),
                                            [](const auto& controller) { return controller->hidesBottomBarWhenPushed(); });
+    if (m_tabBar->isHidden() == hides)
+        return;
     m_tabBar->setHidden(hides);
+    // Screens laid out around the tab bar take the room it leaves, or give it back.
+    if (navigation && navigation->isViewLoaded())
+        navigation->view()->setNeedsLayout();
+    if (isViewLoaded())
+        view()->setNeedsLayout();
 }
 
 } // namespace zembu

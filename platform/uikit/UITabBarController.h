@@ -10,7 +10,7 @@
 namespace zembu {
 
 // Tabs: the selected screen's view fills the controller's view, with the tab bar over its bottom
-// showing each screen's tab bar item. A tap on an item selects its screen; the screens keep their
+// showing each screen's tab bar item (a scroll view ends above the tab bar instead). A tap on an item selects its screen; the screens keep their
 // state (a navigation controller its stack) while other tabs are shown. The tab bar is hidden
 // while the selected tab's navigation stack holds a screen that hides the bottom bar.
 class UITabBarController : public UIViewController, public UITabBarDelegate {
@@ -34,6 +34,7 @@ public:
 protected:
     UITabBarController();
     std::shared_ptr<UIViewController> appearanceChild() const override { return selectedViewController(); }
+    CGRect childViewFrame(UIViewController& child) override;
     void connectView(UIView& view) override;
 
 private:

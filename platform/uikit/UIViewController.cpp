@@ -150,7 +150,7 @@ void UIViewController::transitionChild(const std::shared_ptr<UIViewController>& 
             const auto& subviews = container->subviews();
             auto barPosition = std::find_if(subviews.begin(), subviews.end(),
                                             [bar](const auto& subview) { return subview.get() == bar; });
-            toView->setFrame(container->bounds());
+            toView->setFrame(childViewFrame(*to));
             container->insertSubview(toView, std::size_t(barPosition - subviews.begin()));
         }
     }
@@ -159,6 +159,8 @@ void UIViewController::transitionChild(const std::shared_ptr<UIViewController>& 
     if (inView && to)
         to->endAppearanceTransition();
 }
+
+CGRect UIViewController::childViewFrame(UIViewController&) { return view()->bounds(); }
 
 void UIViewController::adoptChild(const std::shared_ptr<UIViewController>& child) {
     // A container filled inside its own constructor adopts its children again once it is shared.

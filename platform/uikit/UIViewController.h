@@ -78,10 +78,12 @@ protected:
     void adoptChild(const std::shared_ptr<UIViewController>& child);
     void releaseChild(const std::shared_ptr<UIViewController>& child);
     // Shows `to`'s view in place of `from`'s (either may be null) in `container` (null while the
-    // container's view is not loaded), below `bar`, filling the container; sends both the
+    // container's view is not loaded), below `bar`, at `childViewFrame`; sends both the
     // appearance calls when this controller is in view.
     void transitionChild(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
                          bool animated, UIView* container, const UIView* bar);
+    // Where a container puts a child's view: all of the container's view by default.
+    virtual CGRect childViewFrame(UIViewController& child);
     // The child whose view a container shows now; it follows the container's appearance.
     virtual std::shared_ptr<UIViewController> appearanceChild() const { return nullptr; }
     // Runs once, when both the view and a shared reference to the controller exist (a view
