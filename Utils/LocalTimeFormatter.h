@@ -2,10 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <unicode/uversion.h>
 
-namespace icu {
+U_NAMESPACE_BEGIN
 class SimpleDateFormat;
-}
+U_NAMESPACE_END
 
 namespace zembu {
 

@@ -11,7 +11,7 @@ nlohmann::json PaymentOrder::fields(const std::string& account, CardProductId pr
                                     const std::string& deviceId) {
     return {
         {"account", account},
-        {"card_type", rawValue(cardType(productId))},
+        {"card_type", rawValue(zembu::cardType(productId))},
         {"product_id", std::string(rawValue(productId))},
         {"balance", price(productId)},
         {"count", count(productId)},

@@ -16,7 +16,7 @@ class UIViewController;
 // the callbacks that it arranges.
 struct PaymentOrder {
     std::string account; // as given to `pay`, unchanged
-    CardProductId productId;
+    CardProductId productId = CardProductId::QQQuan;
     // The local time as "yyyyMMddHHmmss" and a three-digit random suffix: 17 characters. The
     // BeeCloud bill number and the Ipaynow merchant order number.
     std::string orderNo;

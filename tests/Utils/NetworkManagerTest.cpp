@@ -182,6 +182,42 @@ TEST_F(NetworkManagerTest, OrderRepliesArePrintedOnlyWhenTheyAreJson) {
     }
 }
 
+TEST_F(NetworkManagerTest, CardPostTellsItsCallerTheReplysStatus) {
+    int closedPort = 0;
+    {
+        testing::LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char* name;
+        std::optional<testing::CannedReply> reply; // none: no server at all
+        long status;
+    };
+    const Case cases[] = {
+        {"taken", testing::CannedReply::json(R"({"result":"ok"})"), 200},
+        {"refused", testing::CannedReply::json(R"({"error":"bad order"})", 400), 400},
+        {"server error", testing::CannedReply::json(R"({"error":"internal"})", 500), 500},
+        {"dropped connection", testing::CannedReply::dropConnection(), 0},
+        {"no server", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = *Settings::current();
+        if (c.reply)
+            server.reply("/api/v1/cards/", *c.reply);
+        else
+            settings.serverBaseURL = "http://127.0.0.1:" + std::to_string(closedPort);
+        Settings::setCurrent(settings);
+
+        std::vector<long> statuses;
+        manager().postCard(CardType::QQZan, "12345", 6, 1000, "T",
+                           [&](long status) { statuses.push_back(status); });
+        ASSERT_TRUE(runUntil([&] { return !statuses.empty(); }));
+        loop().runUntil([] { return false; }, 0.05);
+        EXPECT_EQ(statuses, std::vector<long>{c.status});
+    }
+}
+
 TEST_F(NetworkManagerTest, RepliesAdaptByBodyNotByStatus) {
     int closedPort = 0;
     {
