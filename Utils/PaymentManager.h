@@ -102,7 +102,7 @@ private:
 
     // The account each products request under way pays for: it travels on the store payment, so
     // that the order goes to the account the user paid for.
-    std::map<const SKProductsRequest*, std::string> m_accountsOfRequests;
+    std::map<std::weak_ptr<NSObject>, std::string, std::owner_less<>> m_accountsOfRequests;
 };
 
 } // namespace zembu

@@ -60,7 +60,7 @@ void PaymentManager::startApple(const PaymentOrder& order) {
         return;
     }
     auto request = SKProductsRequest::create({std::string(rawValue(order.productId))});
-    m_accountsOfRequests[request.get()] = order.account;
+    m_accountsOfRequests[request] = order.account;
     request->setDelegate(self());
     request->start();
     showOverlay(order.presentingViewController, ProgressHUDMode::Indeterminate, "正在加载商品信息",
@@ -69,7 +69,7 @@ void PaymentManager::startApple(const PaymentOrder& order) {
 
 void PaymentManager::productsRequest_didReceiveResponse(SKProductsRequest& request,
                                                         const std::shared_ptr<SKProductsResponse>& response) {
-    auto account = m_accountsOfRequests.extract(&request);
+    auto account = m_accountsOfRequests.extract(request.weak_from_this());
     if (response->products.empty()) {
         UIAlertView::create("错误", "获取商品失败, 请联系我们", {}, "好的")->show();
         return;
