@@ -20,6 +20,21 @@ class PaymentAlipayTest : public testing::PaymentFixture {
 protected:
     static void letThePaymentAppReturn() { loop().runFor(PaymentApp::ReturnDelay + 0.5); }
 
+    using Outcomes = std::vector<std::pair<PaymentAppOutcome, const char*>>;
+
+    // Pays once for each outcome of the payment app and checks the alert that follows.
+    void expectPaymentResults(const Outcomes& cases, CardProductId product) {
+        std::size_t shown = 0;
+        for (const auto& [outcome, message] : cases) {
+            SCOPED_TRACE(message);
+            PaymentApp::setOutcome(outcome);
+            pay("12345", product, PurchaseType::Alipay);
+            letThePaymentAppReturn();
+            ASSERT_EQ(shownAlerts().size(), ++shown);
+            EXPECT_EQ(lastPaymentResult(), message);
+        }
+    }
+
     // The message of the alert "支付结果" shown last, checking its title and button.
     std::string lastPaymentResult() {
         auto alerts = shownAlerts();
@@ -76,21 +91,11 @@ TEST_F(PaymentAlipayTest, OrderNumbersAreTheTimeAndASuffixFrom100To998) {
 
 TEST_F(PaymentAlipayTest, BeeCloudOutcomeIsShownAndNothingIsPosted) {
     setOnlinePayments({"alipay"});
-    const std::pair<PaymentAppOutcome, const char*> cases[] = {
-        {PaymentAppOutcome::Paid, "支付成功"},
-        {PaymentAppOutcome::Cancelled, "用户取消支付"},
-        {PaymentAppOutcome::Failed, "支付失败"},
-        {PaymentAppOutcome::Network, "网络连接出错"},
-    };
-    std::size_t shown = 0;
-    for (const auto& [outcome, message] : cases) {
-        SCOPED_TRACE(message);
-        PaymentApp::setOutcome(outcome);
-        pay("12345", CardProductId::QQShuo10000, PurchaseType::Alipay);
-        letThePaymentAppReturn();
-        ASSERT_EQ(shownAlerts().size(), ++shown);
-        EXPECT_EQ(lastPaymentResult(), message);
-    }
+    expectPaymentResults({{PaymentAppOutcome::Paid, "支付成功"},
+                          {PaymentAppOutcome::Cancelled, "用户取消支付"},
+                          {PaymentAppOutcome::Failed, "支付失败"},
+                          {PaymentAppOutcome::Network, "网络连接出错"}},
+                         CardProductId::QQShuo10000);
     settle();
     EXPECT_EQ(received(), nlohmann::json::array());
 }
@@ -140,20 +145,12 @@ TEST_F(PaymentAlipayTest, BmobOrderRefusedByTheServiceShowsAndPostsNothing) {
 
 TEST_F(PaymentAlipayTest, BmobOutcomeIsShownByItsCode) {
     setOnlinePayments({"bmob"});
-    const std::pair<PaymentAppOutcome, const char*> cases[] = {
-        {PaymentAppOutcome::Paid, "支付成功"},           {PaymentAppOutcome::Failed, "订单支付失败"},
-        {PaymentAppOutcome::Cancelled, "用户中途取消"},  {PaymentAppOutcome::Network, "网络连接出错"},
-        {PaymentAppOutcome::Processing, "未知错误"},
-    };
-    std::size_t shown = 0;
-    for (const auto& [outcome, message] : cases) {
-        SCOPED_TRACE(message);
-        PaymentApp::setOutcome(outcome);
-        pay("12345", CardProductId::QQRenqi2000, PurchaseType::Alipay);
-        letThePaymentAppReturn();
-        ASSERT_EQ(shownAlerts().size(), ++shown);
-        EXPECT_EQ(lastPaymentResult(), message);
-    }
+    expectPaymentResults({{PaymentAppOutcome::Paid, "支付成功"},
+                          {PaymentAppOutcome::Failed, "订单支付失败"},
+                          {PaymentAppOutcome::Cancelled, "用户中途取消"},
+                          {PaymentAppOutcome::Network, "网络连接出错"},
+                          {PaymentAppOutcome::Processing, "未知错误"}},
+                         CardProductId::QQRenqi2000);
 }
 
 TEST_F(PaymentAlipayTest, TwoBmobPaymentsEachPostTheirOwnTradeNumber) {
