@@ -1,0 +1,98 @@
+#include "platform/graphics/CGImage.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace zembu {
+
+CGImage::CGImage(cairo_surface_t* surface)
+    : m_surface(surface), m_width(cairo_image_surface_get_width(surface)),
+      m_height(cairo_image_surface_get_height(surface)) {}
+
+CGImage::~CGImage() { cairo_surface_destroy(m_surface); }
+
+std::shared_ptr<CGImage> CGImage::adoptSurface(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_width(surface) <= 0 || cairo_image_surface_get_height(surface) <= 0) {
+        if (surface)
+            cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    return std::shared_ptr<CGImage>(new CGImage(surface));
+}
+
+std::shared_ptr<CGImage> CGImage::createWithRGBA(const std::uint8_t* rgba, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+        const std::uint8_t* source = rgba + std::size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x, source += 4) {
+            std::uint32_t alpha = source[3];
+            auto premultiply = [alpha](std::uint32_t value) { return (value * alpha + 127) / 255; };
+            row[x] = alpha << 24 | premultiply(source[0]) << 16 | premultiply(source[1]) << 8 | premultiply(source[2]);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return adoptSurface(surface);
+}
+
+UIColor CGImage::colorAtPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return UIColor::clearColor();
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    std::uint32_t pixel;
+    std::memcpy(&pixel, data + std::size_t(y) * cairo_image_surface_get_stride(m_surface) + std::size_t(x) * 4, 4);
+    double alpha = double(pixel >> 24) / 255;
+    if (alpha == 0)
+        return UIColor::clearColor();
+    auto channel = [&](int shift) { return double((pixel >> shift) & 0xff) / 255 / alpha; };
+    return {channel(16), channel(8), channel(0), alpha};
+}
+
+std::vector<std::uint8_t> CGImage::copyRGBA() const {
+    std::vector<std::uint8_t> rgba(std::size_t(m_width) * m_height * 4);
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            UIColor color = colorAtPixel(x, y);
+            std::uint8_t* out = &rgba[(std::size_t(y) * m_width + x) * 4];
+            out[0] = std::uint8_t(std::lround(color.red() * 255));
+            out[1] = std::uint8_t(std::lround(color.green() * 255));
+            out[2] = std::uint8_t(std::lround(color.blue() * 255));
+            out[3] = std::uint8_t(std::lround(color.alpha() * 255));
+        }
+    }
+    return rgba;
+}
+
+std::shared_ptr<CGImage> CGImage::createWithImageInRect(const CGRect& rect) const {
+    CGRect cut = rect.integral().intersection(CGRect(0, 0, m_width, m_height));
+    if (cut.isEmpty())
+        return nullptr;
+    int width = int(cut.width());
+    int height = int(cut.height());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cairo, m_surface, -cut.minX(), -cut.minY());
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    return adoptSurface(surface);
+}
+
+bool CGImage::writePNG(const std::filesystem::path& path) const {
+    return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace zembu

@@ -1,0 +1,25 @@
+#include "platform/uikit/UIResponder.h"
+
+namespace zembu {
+
+void UIResponder::touchesBegan(const UITouchSet& touches, const UIEvent& event) {
+    if (auto next = nextResponder())
+        next->touchesBegan(touches, event);
+}
+
+void UIResponder::touchesMoved(const UITouchSet& touches, const UIEvent& event) {
+    if (auto next = nextResponder())
+        next->touchesMoved(touches, event);
+}
+
+void UIResponder::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
+    if (auto next = nextResponder())
+        next->touchesEnded(touches, event);
+}
+
+void UIResponder::touchesCancelled(const UITouchSet& touches, const UIEvent& event) {
+    if (auto next = nextResponder())
+        next->touchesCancelled(touches, event);
+}
+
+} // namespace zembu
