@@ -1,0 +1,118 @@
+#include "platform/graphics/CGImageSource.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/UIImage.h"
+#include "support/GifWriter.h"
+#include "support/PlatformFixture.h"
+
+#include <fstream>
+
+namespace zembu {
+namespace {
+
+class UIImageTest : public testing::PlatformFixture {
+protected:
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        m_savedFolder = UIImage::resourcesFolder();
+        UIImage::setResourcesFolder(dataFolder());
+    }
+    void TearDown() override {
+        UIImage::setResourcesFolder(m_savedFolder);
+        PlatformFixture::TearDown();
+    }
+    // A PNG of `size` points at `scale`, filled with `colour`.
+    void writeImage(const std::string& file, CGSize size, CGFloat scale, const UIColor& colour) {
+        UIGraphicsImageContext context(size, UIGraphicsOpacity::Transparent, scale);
+        context.context().fillRect({{0, 0}, size}, colour);
+        ASSERT_TRUE(context.image()->writePNG(dataFolder() / file));
+    }
+
+private:
+    std::filesystem::path m_savedFolder;
+};
+
+TEST_F(UIImageTest, NamedImagesTakeTheirScaleFromTheFileName) {
+    writeImage("tab_home@2x.png", {25, 25}, 2, UIColor::redColor());
+    writeImage("plain.png", {10, 20}, 1, UIColor::blueColor());
+    std::ofstream(dataFolder() / "broken.png") << "not an image";
+
+    auto named = UIImage::imageNamed("tab_home.png");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->scale(), 2);
+    EXPECT_EQ(named->size(), (CGSize{25, 25}));
+    EXPECT_EQ(named->cgImage()->width(), 50);
+    EXPECT_TRUE(named->cgImage()->colorAtPixel(10, 10).isApproximately(UIColor::redColor(), 0.01));
+
+    auto plain = UIImage::imageNamed("plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scale(), 1);
+    EXPECT_EQ(plain->size(), (CGSize{10, 20}));
+
+    EXPECT_FALSE(UIImage::imageNamed("missing.png"));
+    EXPECT_FALSE(UIImage::imageNamed("broken.png"));
+    EXPECT_FALSE(UIImage::imageWithData({}));
+}
+
+TEST_F(UIImageTest, TheShippedResourcesAreAllThereAtScaleTwo) {
+    UIImage::setResourcesFolder(ZEMBU_SOURCE_DIR "/resources");
+    const std::pair<const char*, CGSize> expected[] = {
+        {"background.png", {375, 667}},       {"tab_background.png", {375, 49}},  {"tab_home.png", {25, 25}},
+        {"tab_lists.png", {25, 25}},          {"tab_profile.png", {25, 25}},      {"purchase_switch_off.png", {15, 15}},
+        {"purchase_switch_on.png", {15, 15}}, {"purchase_number.png", {25, 25}},  {"purchase_count.png", {25, 25}},
+        {"purchase_shuo.png", {25, 25}},      {"purchase_line.png", {375, 1}},    {"Icon-76.png", {76, 76}},
+        {"default_avatar.jpeg", {50, 50}},
+    };
+    for (const auto& [name, size] : expected) {
+        auto image = UIImage::imageNamed(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->size(), size) << name;
+        EXPECT_EQ(image->scale(), 2) << name;
+    }
+}
+
+TEST_F(UIImageTest, DrawingContextGivesAnImageOfItsSizeAndScale) {
+    UIGraphicsImageContext empty({0, 10}, UIGraphicsOpacity::Transparent, 2);
+    EXPECT_FALSE(empty.isValid());
+    EXPECT_FALSE(empty.image());
+
+    UIGraphicsImageContext context({10.25, 5}, UIGraphicsOpacity::Transparent, 2);
+    context.context().fillRect({0, 0, 5, 5}, UIColor::greenColor());
+    auto first = context.image();
+    context.context().fillRect({0, 0, 5, 5}, UIColor::blackColor());
+    EXPECT_EQ(first->cgImage()->width(), 21); // 20.5 pixels, rounded up
+    EXPECT_EQ(first->cgImage()->height(), 10);
+    EXPECT_TRUE(first->cgImage()->colorAtPixel(1, 1).isApproximately(UIColor::greenColor(), 0.01))
+        << "drawing on after taking the image leaves the image as it was";
+    EXPECT_EQ(first->cgImage()->colorAtPixel(15, 1).alpha(), 0);
+}
+
+TEST_F(UIImageTest, CroppingKeepsThePartInsideTheBitmap) {
+    UIGraphicsImageContext context({10, 10}, UIGraphicsOpacity::Transparent, 1);
+    context.context().fillRect({5, 5, 5, 5}, UIColor::redColor());
+    auto bitmap = context.image()->cgImage();
+    auto corner = bitmap->createWithImageInRect({5, 5, 20, 20});
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->width(), 5);
+    EXPECT_TRUE(corner->colorAtPixel(0, 0).isApproximately(UIColor::redColor(), 0.01));
+    EXPECT_FALSE(bitmap->createWithImageInRect({20, 20, 5, 5}));
+}
+
+TEST_F(UIImageTest, GifSourceComposesFramesAndReadsTheirDelays) {
+    auto data = testing::makeGif(4, 4, {{255, 0, 0, 0}, {0, 0, 255, 7, 2, 2, 2, 2}});
+    auto source = CGImageSource::createWithData(data);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->count(), 2u);
+    auto second = source->createImageAtIndex(1);
+    EXPECT_TRUE(second->colorAtPixel(0, 0).isApproximately(UIColor::redColor(), 0.01)) << "the first frame stays";
+    EXPECT_TRUE(second->colorAtPixel(3, 3).isApproximately(UIColor::blueColor(), 0.01));
+    auto first = source->gifPropertiesAtIndex(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->unclampedDelayTime, 0.0);
+    EXPECT_EQ(first->delayTime, 0.1);
+    EXPECT_EQ(source->gifPropertiesAtIndex(1)->unclampedDelayTime, 0.07);
+    EXPECT_FALSE(source->gifPropertiesAtIndex(2));
+    EXPECT_FALSE(CGImageSource::createWithData(std::vector<std::uint8_t>{'G', 'I', 'F', '8', '9', 'a', 0}));
+}
+
+} // namespace
+} // namespace zembu
