@@ -31,7 +31,7 @@ std::shared_ptr<UIImage> imageWithColor(const UIColor& color, const CGRect& fram
     if (!context.isValid())
         return nullptr;
     context.context().fillRect(frame, color);
-    return context.image();
+    return context.takeImage();
 }
 
 std::shared_ptr<UIImage> captureScreen(UIView& view, const CGRect& rect) {
@@ -41,7 +41,7 @@ std::shared_ptr<UIImage> captureScreen(UIView& view, const CGRect& rect) {
     // The rectangle's origin moves the layer, so the image shows the rectangle's part of it.
     context.context().translate(-rect.minX(), -rect.minY());
     view.layer()->renderInContext(context.context());
-    auto drawn = context.image();
+    auto drawn = context.takeImage();
     return std::make_shared<UIImage>(drawn->cgImage(), 1);
 }
 
@@ -50,7 +50,7 @@ std::shared_ptr<UIImage> scaleToSize(const UIImage& image, CGSize size) {
     if (!context.isValid())
         return nullptr;
     context.context().drawImage(image, CGRect({0, 0}, size));
-    return context.image();
+    return context.takeImage();
 }
 
 std::shared_ptr<UIImage> croppingForCenterAndSize(const UIImage& image, CGPoint center, CGSize size) {
@@ -78,7 +78,7 @@ std::shared_ptr<UIImage> roundedCornerImageWithCornerRadius(const UIImage& image
     CGRect rect({0, 0}, size);
     context.context().clipToPath(UIBezierPath::bezierPathWithRoundedRect(rect, roundedCornerRadius(size, radius)));
     context.context().drawImage(image, rect);
-    return context.image();
+    return context.takeImage();
 }
 
 std::shared_ptr<UIImage> animatedImageWithData(std::span<const std::uint8_t> data) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zembu {
 
@@ -25,11 +26,48 @@ void addRoundedRect(cairo_t* cairo, const CGRect& rect, CGFloat radius) {
 
 double channel(double value) { return std::clamp(value, 0.0, 1.0); }
 
+// A faded copy of a bitmap. Screens draw their full-screen backdrop faded at every render;
+// painting a copy faded once is several times cheaper than fading a million pixels each time.
+cairo_surface_t* fadedCopy(const std::shared_ptr<CGImage>& bitmap, double alpha) {
+    struct Entry {
+        std::weak_ptr<CGImage> source;
+        double alpha;
+        std::shared_ptr<CGImage> faded;
+    };
+    static std::vector<Entry> cache;
+    for (const auto& entry : cache) {
+        if (entry.alpha == alpha && entry.source.lock() == bitmap)
+            return entry.faded->surface();
+    }
+    std::erase_if(cache, [](const Entry& entry) { return entry.source.expired(); });
+    if (cache.size() >= 8)
+        cache.erase(cache.begin());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap->width(), bitmap->height());
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_source_surface(cairo, bitmap->surface(), 0, 0);
+    cairo_paint_with_alpha(cairo, alpha);
+    cairo_destroy(cairo);
+    auto faded = CGImage::adoptSurface(surface);
+    if (!faded)
+        return nullptr;
+    cache.push_back({bitmap, alpha, faded});
+    return faded->surface();
+}
+
 } // namespace
 
-void GraphicsContext::saveState() { cairo_save(m_cairo); }
+void GraphicsContext::saveState() {
+    cairo_save(m_cairo);
+    m_savedAlpha.push_back(m_alpha);
+}
 
-void GraphicsContext::restoreState() { cairo_restore(m_cairo); }
+void GraphicsContext::restoreState() {
+    cairo_restore(m_cairo);
+    if (!m_savedAlpha.empty()) {
+        m_alpha = m_savedAlpha.back();
+        m_savedAlpha.pop_back();
+    }
+}
 
 void GraphicsContext::translate(CGFloat dx, CGFloat dy) { cairo_translate(m_cairo, dx, dy); }
 
@@ -37,7 +75,7 @@ void GraphicsContext::scale(CGFloat sx, CGFloat sy) { cairo_scale(m_cairo, sx, s
 
 void GraphicsContext::setSource(const UIColor& color) {
     cairo_set_source_rgba(m_cairo, channel(color.red()), channel(color.green()), channel(color.blue()),
-                          channel(color.alpha()));
+                          channel(color.alpha()) * m_alpha);
 }
 
 void GraphicsContext::addPath(const UIBezierPath& path) {
@@ -89,7 +127,8 @@ void GraphicsContext::fillVerticalGradient(const UIBezierPath& path, const std::
     for (std::size_t index = 0; index < colours.size(); ++index) {
         const UIColor& colour = colours[index];
         cairo_pattern_add_color_stop_rgba(gradient, double(index) / double(colours.size() - 1), channel(colour.red()),
-                                          channel(colour.green()), channel(colour.blue()), channel(colour.alpha()));
+                                          channel(colour.green()), channel(colour.blue()),
+                                          channel(colour.alpha()) * m_alpha);
     }
     addPath(path);
     cairo_set_source(m_cairo, gradient);
@@ -98,7 +137,7 @@ void GraphicsContext::fillVerticalGradient(const UIBezierPath& path, const std::
 }
 
 void GraphicsContext::drawShadow(const UIBezierPath& path, const UIColor& color, double opacity, CGFloat blurRadius) {
-    double alpha = channel(color.alpha() * opacity);
+    double alpha = channel(color.alpha() * opacity) * m_alpha;
     if (alpha <= 0)
         return;
     // A blur stand-in: rings growing from the path outwards by the blur radius, each adding a
@@ -126,15 +165,22 @@ void GraphicsContext::drawImage(const UIImage& image, const CGRect& rect, std::o
     cairo_clip(m_cairo);
     cairo_translate(m_cairo, rect.minX(), rect.minY());
     cairo_scale(m_cairo, rect.width() / bitmap->width(), rect.height() / bitmap->height());
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap->surface());
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    // Pixel for pixel (the common case: an image of the screen's scale at its own size), the
+    // plainest path is exact and by far the fastest; scaled images are filtered.
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(m_cairo, &toDevice);
+    bool pixelForPixel = toDevice.xx == 1 && toDevice.yy == 1 && toDevice.xy == 0 && toDevice.yx == 0 &&
+                         toDevice.x0 == std::floor(toDevice.x0) && toDevice.y0 == std::floor(toDevice.y0);
+    cairo_surface_t* faded = pixelForPixel && !tint && m_alpha < 1 ? fadedCopy(bitmap, m_alpha) : nullptr;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(faded ? faded : bitmap->surface());
+    cairo_pattern_set_extend(pattern, pixelForPixel ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, pixelForPixel ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
     if (tint) {
         setSource(*tint);
         cairo_mask(m_cairo, pattern);
     } else {
         cairo_set_source(m_cairo, pattern);
-        cairo_paint(m_cairo);
+        cairo_paint_with_alpha(m_cairo, faded ? 1.0 : m_alpha);
     }
     cairo_pattern_destroy(pattern);
     cairo_restore(m_cairo);
@@ -142,14 +188,20 @@ void GraphicsContext::drawImage(const UIImage& image, const CGRect& rect, std::o
 
 void GraphicsContext::drawText(const std::string& text, const TextStyle& style, const CGRect& rect,
                                TextVerticalAlignment vertical) {
-    TextLayout::draw(m_cairo, text, style, rect, vertical);
+    if (m_alpha >= 1) {
+        TextLayout::draw(m_cairo, text, style, rect, vertical);
+        return;
+    }
+    TextStyle faded = style;
+    faded.color = style.color.colorWithAlphaComponent(channel(style.color.alpha()) * m_alpha);
+    TextLayout::draw(m_cairo, text, faded, rect, vertical);
 }
 
 void GraphicsContext::beginTransparencyLayer() { cairo_push_group(m_cairo); }
 
 void GraphicsContext::endTransparencyLayer(double alpha) {
     cairo_pop_group_to_source(m_cairo);
-    cairo_paint_with_alpha(m_cairo, channel(alpha));
+    cairo_paint_with_alpha(m_cairo, channel(alpha) * m_alpha);
 }
 
 UIGraphicsImageContext::UIGraphicsImageContext(CGSize size, UIGraphicsOpacity opacity, CGFloat scale)
@@ -180,19 +232,13 @@ UIGraphicsImageContext::~UIGraphicsImageContext() {
         cairo_surface_destroy(m_surface);
 }
 
-std::shared_ptr<UIImage> UIGraphicsImageContext::image() const {
+std::shared_ptr<UIImage> UIGraphicsImageContext::takeImage() {
     if (!m_surface)
         return nullptr;
-    // A copy, so that drawing on after taking the image leaves the image as it was.
-    cairo_surface_flush(m_surface);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(m_surface),
-                                                       cairo_image_surface_get_height(m_surface));
-    cairo_t* cairo = cairo_create(copy);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cairo, m_surface, 0, 0);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
-    auto bitmap = CGImage::adoptSurface(copy);
+    cairo_destroy(m_cairo);
+    m_cairo = nullptr;
+    m_context = GraphicsContext(nullptr);
+    auto bitmap = CGImage::adoptSurface(std::exchange(m_surface, nullptr));
     return bitmap ? std::make_shared<UIImage>(std::move(bitmap), m_scale) : nullptr;
 }
 

@@ -23,6 +23,9 @@ public:
 
     void saveState();
     void restoreState();
+    // Everything drawn from now on is faded by `alpha` on top of the fading in force (saved and
+    // restored with the state).
+    void multiplyAlpha(double alpha) { m_alpha *= alpha; }
     void translate(CGFloat dx, CGFloat dy);
     void scale(CGFloat sx, CGFloat sy);
 
@@ -48,10 +51,12 @@ private:
     void addPath(const UIBezierPath& path);
 
     cairo_t* m_cairo;
+    double m_alpha = 1;
+    std::vector<double> m_savedAlpha;
 };
 
 // An image drawing context: begin with a size, opacity and scale, draw in points, take the
-// image, end when the object goes. A size without area gives a context that draws nothing and
+// image, which ends the context. A size without area gives a context that draws nothing and
 // gives no image.
 enum class UIGraphicsOpacity { Transparent, Opaque };
 
@@ -64,8 +69,9 @@ public:
 
     bool isValid() const { return m_cairo != nullptr; }
     GraphicsContext& context() { return m_context; }
-    // What has been drawn so far, as an image of the context's scale; null for an invalid context.
-    std::shared_ptr<UIImage> image() const;
+    // What has been drawn, as an image of the context's scale (null for an invalid context). The
+    // context ends: it is no longer valid.
+    std::shared_ptr<UIImage> takeImage();
 
 private:
     CGFloat m_scale = 1;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace zembu {
 
@@ -61,8 +64,8 @@ PangoEllipsizeMode ellipsis(NSLineBreakMode mode) {
 }
 
 // One line: never wrapped; truncated to `width` when the mode truncates. Several lines: wrapped at
-// `width`, the last line truncated when the mode truncates.
-Layout makeLayout(const std::string& text, const TextStyle& style, CGFloat width) {
+// `width`, the last line truncated when the mode truncates, aligned within the width.
+Layout createLayout(const std::string& text, const TextStyle& style, CGFloat width) {
     Layout layout(pango_layout_new(sharedContext()));
     auto description = describe(style.font);
     pango_layout_set_font_description(layout.get(), description.get());
@@ -85,7 +88,31 @@ Layout makeLayout(const std::string& text, const TextStyle& style, CGFloat width
             pango_layout_set_height(layout.get(), -style.numberOfLines);
         }
     }
+    PangoAlignment alignment = style.alignment == NSTextAlignment::Center  ? PANGO_ALIGN_CENTER
+                               : style.alignment == NSTextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout.get(), alignment);
+    pango_layout_set_justify(layout.get(), style.alignment == NSTextAlignment::Justified);
     return layout;
+}
+
+// Laying out (itemising and shaping) is the dear part of text; screens draw the same texts at
+// every render, so laid-out texts are kept. The cache is emptied whole when it is full.
+PangoLayout* cachedLayout(const std::string& text, const TextStyle& style, CGFloat width) {
+    static std::unordered_map<std::string, Layout> cache;
+    constexpr std::size_t Capacity = 2048;
+    bool oneLine = style.numberOfLines == 1;
+    CGFloat usedWidth = oneLine && !truncates(style.lineBreakMode) ? 0 : width;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "|%d|%g|%g|%d|%d|%d", style.font.weight(), style.font.pointSize(),
+                  std::isfinite(usedWidth) ? usedWidth : 0.0, style.numberOfLines, int(style.lineBreakMode),
+                  oneLine ? 0 : int(style.alignment));
+    std::string key = text + '|' + style.font.familyList() + numbers;
+    if (auto found = cache.find(key); found != cache.end())
+        return found->second.get();
+    if (cache.size() >= Capacity)
+        cache.clear();
+    return cache.emplace(std::move(key), createLayout(text, style, usedWidth)).first->second.get();
 }
 
 // The logical size, in points, of the first `lines` lines (all when 0).
@@ -111,8 +138,7 @@ CGSize layoutSize(PangoLayout* layout, int lines) {
 CGSize TextLayout::measure(const std::string& text, const TextStyle& style, CGFloat maxWidth) {
     if (text.empty())
         return {};
-    auto layout = makeLayout(text, style, maxWidth);
-    return layoutSize(layout.get(), style.numberOfLines);
+    return layoutSize(cachedLayout(text, style, maxWidth), style.numberOfLines);
 }
 
 CGFloat TextLayout::lineHeight(const UIFont& font) {
@@ -127,26 +153,21 @@ void TextLayout::draw(cairo_t* cairo, const std::string& text, const TextStyle& 
                       TextVerticalAlignment vertical) {
     if (text.empty() || rect.width() <= 0)
         return;
-    auto layout = makeLayout(text, style, rect.width());
-    CGSize size = layoutSize(layout.get(), style.numberOfLines);
+    PangoLayout* layout = cachedLayout(text, style, rect.width());
+    CGSize size = layoutSize(layout, style.numberOfLines);
 
-    // Horizontal placement of the laid-out block inside the rectangle.
+    // Horizontal placement of one line inside the rectangle (pango aligns several lines).
     CGFloat x = rect.minX();
     CGFloat freeWidth = rect.width() - size.width;
-    if (style.numberOfLines != 1) {
-        PangoAlignment alignment = style.alignment == NSTextAlignment::Center  ? PANGO_ALIGN_CENTER
-                                   : style.alignment == NSTextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                               : PANGO_ALIGN_LEFT;
-        pango_layout_set_alignment(layout.get(), alignment);
-        pango_layout_set_justify(layout.get(), style.alignment == NSTextAlignment::Justified);
-    } else if (style.alignment == NSTextAlignment::Center) {
-        x += freeWidth / 2;
-    } else if (style.alignment == NSTextAlignment::Right) {
-        x += freeWidth;
+    if (style.numberOfLines == 1) {
+        if (style.alignment == NSTextAlignment::Center)
+            x += freeWidth / 2;
+        else if (style.alignment == NSTextAlignment::Right)
+            x += freeWidth;
+        // A line wider than the rectangle starts at its left edge and is cut at the right.
+        if (freeWidth < 0)
+            x = rect.minX();
     }
-    // A line wider than the rectangle starts at its left edge and is cut at the right.
-    if (style.numberOfLines == 1 && freeWidth < 0)
-        x = rect.minX();
     CGFloat y = rect.minY();
     if (vertical == TextVerticalAlignment::Center)
         y += (rect.height() - size.height) / 2;
@@ -159,9 +180,9 @@ void TextLayout::draw(cairo_t* cairo, const std::string& text, const TextStyle& 
     cairo_set_source_rgba(cairo, std::clamp(style.color.red(), 0.0, 1.0), std::clamp(style.color.green(), 0.0, 1.0),
                           std::clamp(style.color.blue(), 0.0, 1.0), std::clamp(style.color.alpha(), 0.0, 1.0));
     cairo_move_to(cairo, x, y);
-    if (style.numberOfLines > 1 && pango_layout_get_line_count(layout.get()) > style.numberOfLines) {
+    if (style.numberOfLines > 1 && pango_layout_get_line_count(layout) > style.numberOfLines) {
         // Lines past the limit are not drawn.
-        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
         int line = 0;
         do {
             int baseline = pango_layout_iter_get_baseline(iter);
@@ -172,7 +193,7 @@ void TextLayout::draw(cairo_t* cairo, const std::string& text, const TextStyle& 
         } while (++line < style.numberOfLines && pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
     } else {
-        pango_cairo_show_layout(cairo, layout.get());
+        pango_cairo_show_layout(cairo, layout);
     }
     cairo_restore(cairo);
 }

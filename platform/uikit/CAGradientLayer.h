@@ -19,7 +19,6 @@ public:
 protected:
     CAGradientLayer() = default;
     void drawInContext(GraphicsContext& context, const CGRect& rect) const override;
-    bool hasContent() const override { return !m_colors.empty(); }
 
 private:
     std::vector<UIColor> m_colors;

@@ -101,8 +101,6 @@ protected:
     CALayer() = default;
     // The layer's own content, over its background and under its sublayers and border.
     virtual void drawInContext(GraphicsContext& context, const CGRect& rect) const;
-    // Whether `drawInContext` draws anything (spares an opacity group for plain layers).
-    virtual bool hasContent() const { return m_delegate != nullptr; }
 
 private:
     void renderInSuperlayer(GraphicsContext& context) const;

@@ -58,11 +58,9 @@ void CALayer::drawSelf(GraphicsContext& context) const {
     const CGRect rect(0, 0, m_bounds.width(), m_bounds.height());
     const auto shape = UIBezierPath::bezierPathWithRoundedRect(rect, m_cornerRadius);
 
-    // A layer that is only a background and a border takes its opacity in its colours; anything
-    // more is composed as a group, so overlapping parts do not show through each other.
-    const bool group = m_opacity < 1 && (!m_sublayers.empty() || hasContent());
-    const double alpha = group ? 1 : m_opacity;
-    auto faded = [alpha](const UIColor& colour) { return colour.colorWithAlphaComponent(colour.alpha() * alpha); };
+    // A layer with sublayers is composed as a group at its opacity, so its parts do not show
+    // through each other; a leaf layer draws its few parts faded directly, which is much cheaper.
+    const bool group = m_opacity < 1 && !m_sublayers.empty();
 
     if (m_shadowColor && m_shadowOpacity > 0 && !m_masksToBounds) {
         UIBezierPath path = m_shadowPath ? UIBezierPath::bezierPathWithRoundedRect(
@@ -75,16 +73,19 @@ void CALayer::drawSelf(GraphicsContext& context) const {
         context.restoreState();
     }
 
+    context.saveState();
     if (group) {
-        context.saveState();
+        // The group's surface only needs to cover what the layer can draw.
         CGRect extent = drawnExtent();
         cairo_rectangle(context.cairo(), extent.minX(), extent.minY(), extent.width(), extent.height());
         cairo_clip(context.cairo());
         context.beginTransparencyLayer();
+    } else {
+        context.multiplyAlpha(m_opacity);
     }
 
     if (m_backgroundColor)
-        context.fillPath(shape, faded(*m_backgroundColor));
+        context.fillPath(shape, *m_backgroundColor);
 
     context.saveState();
     if (m_masksToBounds)
@@ -98,12 +99,11 @@ void CALayer::drawSelf(GraphicsContext& context) const {
     context.restoreState();
 
     if (m_borderColor && m_borderWidth > 0)
-        context.strokeInside(shape, m_borderWidth, faded(*m_borderColor));
+        context.strokeInside(shape, m_borderWidth, *m_borderColor);
 
-    if (group) {
+    if (group)
         context.endTransparencyLayer(m_opacity);
-        context.restoreState();
-    }
+    context.restoreState();
 }
 
 } // namespace zembu

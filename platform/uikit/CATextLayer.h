@@ -28,7 +28,6 @@ public:
 protected:
     CATextLayer() = default;
     void drawInContext(GraphicsContext& context, const CGRect& rect) const override;
-    bool hasContent() const override { return !m_string.empty(); }
 
 private:
     NSAttributedString m_string;

@@ -197,12 +197,13 @@ bool UIView::becomeFirstResponder() {
     auto window = this->window();
     if (!window)
         return false;
-    return window->makeFirstResponder(std::static_pointer_cast<UIResponder>(weak_from_this().lock()));
+    window->makeFirstResponder(std::static_pointer_cast<UIResponder>(weak_from_this().lock()));
+    return true;
 }
 
 bool UIView::resignFirstResponder() {
     if (auto window = this->window(); window && window->firstResponder().get() == this)
-        return window->makeFirstResponder(nullptr);
+        window->makeFirstResponder(nullptr);
     return true;
 }
 

@@ -42,13 +42,11 @@ void UIWindow::layoutPassRequested() {
     });
 }
 
-bool UIWindow::makeFirstResponder(const std::shared_ptr<UIResponder>& responder) {
-    auto current = m_firstResponder.lock();
-    if (current == responder)
-        return true;
+void UIWindow::makeFirstResponder(const std::shared_ptr<UIResponder>& responder) {
+    if (m_firstResponder.lock() == responder)
+        return;
     m_firstResponder = responder;
     updateKeyboard();
-    return true;
 }
 
 void UIWindow::resignFirstResponderWithin(const UIView& view) {

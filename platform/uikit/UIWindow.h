@@ -50,9 +50,9 @@ protected:
 private:
     friend class UIView;
 
-    // Makes `responder` the first responder (null: none), asking the current one to give way;
-    // shows or removes the keyboard stand-in and the accessory view.
-    bool makeFirstResponder(const std::shared_ptr<UIResponder>& responder);
+    // Makes `responder` the first responder (null: none) in place of the current one; shows or
+    // removes the keyboard stand-in and the accessory view.
+    void makeFirstResponder(const std::shared_ptr<UIResponder>& responder);
     // The first responder resigns when it is `view` or inside it (the view leaves the window).
     void resignFirstResponderWithin(const UIView& view);
     void updateKeyboard();

@@ -13,7 +13,7 @@ std::shared_ptr<UIImage> renderView(UIView& view, CGFloat scale) {
     if (!context.isValid())
         return nullptr;
     view.layer()->renderInContext(context.context());
-    return context.image();
+    return context.takeImage();
 }
 
 bool renderViewToPNG(UIView& view, const std::filesystem::path& path, CGFloat scale) {

@@ -18,7 +18,7 @@ protected:
     static std::shared_ptr<UIImage> redImage(CGSize size = {100, 60}) {
         UIGraphicsImageContext context(size, UIGraphicsOpacity::Opaque, 1);
         context.context().fillRect({{0, 0}, size}, UIColor::redColor());
-        return context.image();
+        return context.takeImage();
     }
 };
 

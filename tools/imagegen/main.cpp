@@ -50,7 +50,7 @@ bool make(const std::filesystem::path& folder, const std::string& name, CGSize s
           const std::function<void(cairo_t*)>& draw) {
     UIGraphicsImageContext context(size, UIGraphicsOpacity::Transparent, Scale);
     draw(context.context().cairo());
-    auto image = context.image();
+    auto image = context.takeImage();
     std::filesystem::path file(name);
     std::filesystem::path target = folder / (file.stem().string() + "@2x" + file.extension().string());
     bool written = false;

@@ -24,7 +24,7 @@ protected:
     void writeImage(const std::string& file, CGSize size, CGFloat scale, const UIColor& colour) {
         UIGraphicsImageContext context(size, UIGraphicsOpacity::Transparent, scale);
         context.context().fillRect({{0, 0}, size}, colour);
-        ASSERT_TRUE(context.image()->writePNG(dataFolder() / file));
+        ASSERT_TRUE(context.takeImage()->writePNG(dataFolder() / file));
     }
 
 private:
@@ -73,23 +73,23 @@ TEST_F(UIImageTest, TheShippedResourcesAreAllThereAtScaleTwo) {
 TEST_F(UIImageTest, DrawingContextGivesAnImageOfItsSizeAndScale) {
     UIGraphicsImageContext empty({0, 10}, UIGraphicsOpacity::Transparent, 2);
     EXPECT_FALSE(empty.isValid());
-    EXPECT_FALSE(empty.image());
+    EXPECT_FALSE(empty.takeImage());
 
     UIGraphicsImageContext context({10.25, 5}, UIGraphicsOpacity::Transparent, 2);
     context.context().fillRect({0, 0, 5, 5}, UIColor::greenColor());
-    auto first = context.image();
-    context.context().fillRect({0, 0, 5, 5}, UIColor::blackColor());
-    EXPECT_EQ(first->cgImage()->width(), 21); // 20.5 pixels, rounded up
-    EXPECT_EQ(first->cgImage()->height(), 10);
-    EXPECT_TRUE(first->cgImage()->colorAtPixel(1, 1).isApproximately(UIColor::greenColor(), 0.01))
-        << "drawing on after taking the image leaves the image as it was";
-    EXPECT_EQ(first->cgImage()->colorAtPixel(15, 1).alpha(), 0);
+    auto image = context.takeImage();
+    EXPECT_FALSE(context.isValid()) << "taking the image ends the context";
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->cgImage()->width(), 21); // 20.5 pixels, rounded up
+    EXPECT_EQ(image->cgImage()->height(), 10);
+    EXPECT_TRUE(image->cgImage()->colorAtPixel(1, 1).isApproximately(UIColor::greenColor(), 0.01));
+    EXPECT_EQ(image->cgImage()->colorAtPixel(15, 1).alpha(), 0);
 }
 
 TEST_F(UIImageTest, CroppingKeepsThePartInsideTheBitmap) {
     UIGraphicsImageContext context({10, 10}, UIGraphicsOpacity::Transparent, 1);
     context.context().fillRect({5, 5, 5, 5}, UIColor::redColor());
-    auto bitmap = context.image()->cgImage();
+    auto bitmap = context.takeImage()->cgImage();
     auto corner = bitmap->createWithImageInRect({5, 5, 20, 20});
     ASSERT_TRUE(corner);
     EXPECT_EQ(corner->width(), 5);

@@ -84,7 +84,7 @@ TEST_F(ViewRendererTest, DrawsGradientsImagesByContentModeAndTheScrolledContent)
     UIGraphicsImageContext paint({10, 20}, UIGraphicsOpacity::Opaque, 1);
     paint.context().fillRect({0, 0, 10, 20}, UIColor::redColor());
     auto imageView = UIImageView::create({40, 0, 40, 40});
-    imageView->setImage(paint.image());
+    imageView->setImage(paint.takeImage());
     imageView->setContentMode(UIViewContentMode::ScaleAspectFit); // 20 x 40 in the middle
     root->addSubview(imageView);
 
