@@ -31,14 +31,16 @@ protected:
 // content gives half a point per point past an edge while the finger is down), and ends on a
 // page when `pagingEnabled`: the next page in the swipe's direction when the swipe was quick or
 // passed half a page, never more than one page per swipe. Nothing is animated: the offset at the
-// end of a drag is set at once and the delegate hears `scrollViewDidEndDecelerating` right away.
+// end of a drag is set at once and the delegate hears `scrollViewDidEndDecelerating` right away,
+// unless the finger was lifted at rest where the content may stay (then nothing decelerates).
 class UIScrollView : public UIView {
 public:
     static std::shared_ptr<UIScrollView> create(const CGRect& frame = {});
     std::string className() const override { return "UIScrollView"; }
 
     CGPoint contentOffset() const { return bounds().origin; }
-    // `animated` changes nothing but the name: the offset takes its final value at once.
+    // Animated or not, the offset takes its final value at once: a headless screen shows no
+    // frames in between.
     void setContentOffset(CGPoint offset, bool animated = false);
     CGSize contentSize() const { return m_contentSize; }
     void setContentSize(CGSize size) { m_contentSize = size; }
@@ -69,10 +71,6 @@ public:
     void dragBy(CGPoint fingerMovement);
     void endDragging(CGPoint fingerVelocity);
 
-    // The largest offset that still shows content: the content size less the bounds size, not
-    // below zero.
-    CGPoint maximumContentOffset() const;
-
     void setBounds(const CGRect& bounds) override;
 
 protected:
@@ -81,6 +79,9 @@ protected:
 private:
     friend class UIScrollViewPanRecognizer;
 
+    // The largest offset that still shows content: the content size less the bounds size, not
+    // below zero.
+    CGPoint maximumContentOffset() const;
     // Whether a finger may move the content along x (y) at all.
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;

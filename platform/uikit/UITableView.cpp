@@ -34,7 +34,7 @@ void UITableView::reloadData() {
 }
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    return m_reuseQueue.dequeue(identifier);
+    return m_cells.dequeue(identifier);
 }
 
 void UITableView::loadData() {
@@ -124,9 +124,7 @@ void UITableView::layoutVisibleContent() {
     m_layingOut = true;
     if (m_needsReload) {
         m_needsReload = false;
-        for (auto& [indexPath, cell] : m_visibleCells)
-            enqueueCell(cell);
-        m_visibleCells.clear();
+        m_cells.keepOnly({});
         for (auto& [section, header] : m_visibleHeaders)
             header->removeFromSuperview();
         m_visibleHeaders.clear();
@@ -149,12 +147,7 @@ void UITableView::layoutVisibleContent() {
     std::vector<int> headers;
     contentBetween(bounds().minY(), bounds().maxY(), rows, headers);
     // Cells that left the view go back to the queue first, so that the rows coming in reuse them.
-    std::erase_if(m_visibleCells, [&](const auto& entry) {
-        if (std::binary_search(rows.begin(), rows.end(), entry.first))
-            return false;
-        enqueueCell(entry.second);
-        return true;
-    });
+    m_cells.keepOnly(rows);
     std::erase_if(m_visibleHeaders, [&](const auto& entry) {
         if (std::binary_search(headers.begin(), headers.end(), entry.first))
             return false;
@@ -169,8 +162,8 @@ void UITableView::layoutVisibleContent() {
 }
 
 void UITableView::showCell(const NSIndexPath& indexPath) {
-    if (auto shown = m_visibleCells.find(indexPath); shown != m_visibleCells.end()) {
-        shown->second->setFrame(rowRect(indexPath));
+    if (auto shown = m_cells.find(indexPath)) {
+        shown->setFrame(rowRect(indexPath));
         return;
     }
     auto dataSource = m_dataSource.lock();
@@ -188,7 +181,7 @@ void UITableView::showCell(const NSIndexPath& indexPath) {
         cell->setSelected(selected, false);
     if (cell->superview().get() != this)
         addSubview(cell);
-    m_visibleCells[indexPath] = std::move(cell);
+    m_cells.show(indexPath, std::move(cell));
 }
 
 void UITableView::showHeader(int section) {
@@ -205,11 +198,6 @@ void UITableView::showHeader(int section) {
     m_visibleHeaders[section] = std::move(header);
 }
 
-void UITableView::enqueueCell(const std::shared_ptr<UITableViewCell>& cell) {
-    cell->removeFromSuperview();
-    m_reuseQueue.enqueue(cell);
-}
-
 void UITableView::updateSeparator(UITableViewCell& cell) const {
     cell.setSeparatorColor(m_separatorStyle == UITableViewCellSeparatorStyle::SingleLine ? std::optional(m_separatorColor)
                                                                                          : std::nullopt);
@@ -217,17 +205,12 @@ void UITableView::updateSeparator(UITableViewCell& cell) const {
 
 std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(const NSIndexPath& indexPath) {
     layoutIfNeeded();
-    auto found = m_visibleCells.find(indexPath);
-    return found == m_visibleCells.end() ? nullptr : found->second;
+    return m_cells.find(indexPath);
 }
 
 std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells() {
     layoutIfNeeded();
-    std::vector<std::shared_ptr<UITableViewCell>> cells;
-    cells.reserve(m_visibleCells.size());
-    for (const auto& [indexPath, cell] : m_visibleCells)
-        cells.push_back(cell);
-    return cells;
+    return m_cells.all();
 }
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) {
@@ -254,16 +237,16 @@ void UITableView::selectRowAtIndexPath(const NSIndexPath& indexPath, bool animat
     if (m_selectedRow && *m_selectedRow != indexPath)
         deselectRowAtIndexPath(*m_selectedRow, animated);
     m_selectedRow = indexPath;
-    if (auto cell = m_visibleCells.find(indexPath); cell != m_visibleCells.end())
-        cell->second->setSelected(true, animated);
+    if (auto cell = m_cells.find(indexPath))
+        cell->setSelected(true, animated);
 }
 
 void UITableView::deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated) {
     if (m_selectedRow != indexPath)
         return;
     m_selectedRow.reset();
-    if (auto cell = m_visibleCells.find(indexPath); cell != m_visibleCells.end())
-        cell->second->setSelected(false, animated);
+    if (auto cell = m_cells.find(indexPath))
+        cell->setSelected(false, animated);
 }
 
 void UITableView::replaceSubview(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view) {
@@ -289,13 +272,13 @@ void UITableView::setBackgroundView(std::shared_ptr<UIView> view) {
 
 void UITableView::setSeparatorStyle(UITableViewCellSeparatorStyle style) {
     m_separatorStyle = style;
-    for (const auto& [indexPath, cell] : m_visibleCells)
+    for (const auto& cell : m_cells.all())
         updateSeparator(*cell);
 }
 
 void UITableView::setSeparatorColor(const UIColor& colour) {
     m_separatorColor = colour;
-    for (const auto& [indexPath, cell] : m_visibleCells)
+    for (const auto& cell : m_cells.all())
         updateSeparator(*cell);
 }
 

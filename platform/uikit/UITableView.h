@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/uikit/NSIndexPath.h"
-#include "platform/uikit/ReuseQueue.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/VisibleCells.h"
 
 #include <map>
 #include <memory>
@@ -149,7 +149,6 @@ private:
     void layoutVisibleContent();
     void showCell(const NSIndexPath& indexPath);
     void showHeader(int section);
-    void enqueueCell(const std::shared_ptr<UITableViewCell>& cell);
     void updateSeparator(UITableViewCell& cell) const;
     void replaceSubview(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
 
@@ -160,9 +159,8 @@ private:
     std::vector<Section> m_sections;
     bool m_needsReload = true;
     bool m_layingOut = false;
-    std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> m_visibleCells;
+    VisibleCells<UITableViewCell> m_cells;
     std::map<int, std::shared_ptr<UIView>> m_visibleHeaders;
-    ReuseQueue<UITableViewCell> m_reuseQueue;
 
     std::optional<NSIndexPath> m_selectedRow;
     // The row under the finger while it is highlighted.

@@ -84,15 +84,11 @@ void UITableViewCell::setAccessoryType(UITableViewCellAccessoryType type) {
     if (m_accessoryType == type)
         return;
     m_accessoryType = type;
-    if (m_disclosureIndicator) {
-        m_disclosureIndicator->removeFromSuperview();
-        m_disclosureIndicator.reset();
-    }
-    if (type == UITableViewCellAccessoryType::DisclosureIndicator && !m_accessoryView) {
+    if (type == UITableViewCellAccessoryType::DisclosureIndicator)
         m_disclosureIndicator = DisclosureIndicator::create();
-        addSubview(m_disclosureIndicator);
-    }
-    setNeedsLayout();
+    else if (m_disclosureIndicator)
+        m_disclosureIndicator->removeFromSuperview();
+    updateAccessory();
 }
 
 void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view) {
@@ -101,18 +97,22 @@ void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view) {
     if (m_accessoryView)
         m_accessoryView->removeFromSuperview();
     m_accessoryView = std::move(view);
-    if (m_accessoryView) {
-        if (m_disclosureIndicator)
-            m_disclosureIndicator->removeFromSuperview();
-        addSubview(m_accessoryView);
-    } else if (m_disclosureIndicator) {
-        addSubview(m_disclosureIndicator);
-    }
-    setNeedsLayout();
+    updateAccessory();
 }
 
 std::shared_ptr<UIView> UITableViewCell::currentAccessory() const {
-    return m_accessoryView ? m_accessoryView : m_disclosureIndicator;
+    if (m_accessoryView)
+        return m_accessoryView;
+    return m_accessoryType == UITableViewCellAccessoryType::DisclosureIndicator ? m_disclosureIndicator : nullptr;
+}
+
+void UITableViewCell::updateAccessory() {
+    auto shown = currentAccessory();
+    if (m_disclosureIndicator && m_disclosureIndicator != shown)
+        m_disclosureIndicator->removeFromSuperview();
+    if (shown && shown->superview().get() != this)
+        addSubview(shown);
+    setNeedsLayout();
 }
 
 void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle style) {

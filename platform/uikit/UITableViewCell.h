@@ -63,6 +63,7 @@ private:
     void setSeparatorColor(std::optional<UIColor> colour);
     // The accessory shown now: the program's view, else the accessory type's.
     std::shared_ptr<UIView> currentAccessory() const;
+    void updateAccessory();
     void updateSelectedBackground();
     void layoutLabels(const CGRect& content);
 

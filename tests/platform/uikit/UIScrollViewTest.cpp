@@ -88,6 +88,11 @@ TEST_F(UIScrollViewTest, SwipesTurnAPagerOnePageAtATimeAndEndDecelerating) {
         ASSERT_EQ(log->events.size(), std::size_t(2 * swipes));
         EXPECT_EQ(log->events.back(), "end at " + std::to_string(int(step.expectedOffset)) + ",0");
     }
+
+    // A finger lifted far from where it came down, with no move reported between, swipes too.
+    window->touchDown({200, 200});
+    window->touchUp({100, 200});
+    EXPECT_EQ(pager->contentOffset().x, 750);
 }
 
 TEST_F(UIScrollViewTest, SlowDragsSettleOnTheNearestPageButNeverMoreThanOne) {
