@@ -246,7 +246,7 @@ TEST_F(CardPurchaseControllerTest, AnOfferArrivingAfterTheFormWasMadeTakesTheFre
 TEST_F(CardPurchaseControllerTest, CreationOtherThanForAServiceStops) {
     EXPECT_DEATH(CardPurchaseController::initWithStyle(UITableViewStyle::Plain),
                  "Use of unimplemented initializer 'init\\(style:\\)' for class 'Zembu.CardPurchaseController'");
-    EXPECT_DEATH(CardPurchaseController::initWithNibName(),
+    EXPECT_DEATH(CardPurchaseController::initWithNibName_bundle(),
                  "Use of unimplemented initializer 'init\\(nibName:bundle:\\)' for class 'Zembu.CardPurchaseController'");
     EXPECT_DEATH(CardPurchaseController::initWithCoder(), "init\\(coder:\\) has not been implemented");
 }
