@@ -156,8 +156,10 @@ bool UIApplication::openURL(const std::shared_ptr<NSURL>& url,
         return true;
     }
     auto scheme = lowercase(url->scheme());
-    if (scheme == "http" || scheme == "https")
+    if (scheme == "http" || scheme == "https") {
+        platformLog.info("the browser opens " + url->absoluteString());
         return true;
+    }
     platformLog.info("no app opens " + url->absoluteString());
     return false;
 }
