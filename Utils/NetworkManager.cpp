@@ -55,8 +55,8 @@ void NetworkManager::postCard(CardType cardType, const std::string& account, std
 
 void NetworkManager::signBmob(CardType cardType, const std::string& account, std::int64_t nBalance,
                               std::int64_t nCount, const std::string& transactionId) const {
-    postOrder("/api/v1/purchase/bmob_sign", "SIGN BMOB: ", cardType, account, nBalance, nCount,
-              transactionId, {});
+    postOrder("/api/v1/purchase/bmob_sign", "SIGN BMOB: ", cardType, account, nBalance, nCount, transactionId,
+              {});
 }
 
 void NetworkManager::postOrder(const std::string& path, const char* logPrefix, CardType cardType,

@@ -64,7 +64,8 @@ void PaymentManager::pay(const std::string& account, CardProductId productId, Pu
 }
 
 void PaymentManager::showPaymentResult(const std::string& message) {
-    UIAlertView::create(PaymentTexts::PaymentResultTitle, message, {}, PaymentTexts::PaymentResultButton)->show();
+    UIAlertView::create(PaymentTexts::PaymentResultTitle, message, {}, PaymentTexts::PaymentResultButton)
+        ->show();
 }
 
 } // namespace zembu

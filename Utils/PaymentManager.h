@@ -74,7 +74,8 @@ public:
     void productsRequest_didReceiveResponse(SKProductsRequest& request,
                                             const std::shared_ptr<SKProductsResponse>& response) override;
     void paymentQueue_updatedTransactions(
-        SKPaymentQueue& queue, const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) override;
+        SKPaymentQueue& queue,
+        const std::vector<std::shared_ptr<SKPaymentTransaction>>& transactions) override;
 
 private:
     PaymentManager() = default;
@@ -92,10 +93,13 @@ private:
     static void showPaymentResult(const std::string& message);
 
     // The clients' protocols, under their own names.
-    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override { handleBeeCloudResult(response); }
+    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override {
+        handleBeeCloudResult(response);
+    }
     void paySuccess() override { handleBmobSuccess(); }
     void payFailWithErrorCode(int errorCode) override { handleBmobFailure(errorCode); }
-    void ipaynowPluginResult_errorCode_errorInfo(IpaynowPayResult result, const std::optional<std::string>& errorCode,
+    void ipaynowPluginResult_errorCode_errorInfo(IpaynowPayResult result,
+                                                 const std::optional<std::string>& errorCode,
                                                  const std::optional<std::string>& errorInfo) override {
         handleIpaynowResult(result, errorCode, errorInfo);
     }

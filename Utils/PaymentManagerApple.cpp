@@ -99,8 +99,8 @@ void PaymentManager::postPurchase(const std::shared_ptr<SKPaymentTransaction>& t
 
     auto product = cardProductIdWithRawValue(productIdentifier);
     if (!product) {
-        log.error("transaction " + transactionIdentifier + " names the unknown product \"" + productIdentifier +
-                  "\"; left unfinished");
+        log.error("transaction " + transactionIdentifier + " names the unknown product \"" +
+                  productIdentifier + "\"; left unfinished");
         return;
     }
     // The account the user paid for; a transaction from before accounts travelled with the
@@ -109,7 +109,8 @@ void PaymentManager::postPurchase(const std::shared_ptr<SKPaymentTransaction>& t
     if (!account)
         account = RKUserDefaults::qqAccount();
     if (!account) {
-        log.error("transaction " + transactionIdentifier + " carries no account and none is saved; left unfinished");
+        log.error("transaction " + transactionIdentifier +
+                  " carries no account and none is saved; left unfinished");
         return;
     }
     NetworkManager::sharedInstance().postCard(

@@ -18,17 +18,19 @@ void PaymentManager::startBmob(const PaymentOrder& order) {
     payment->productName = title(order.productId);
     payment->body = title(order.productId);
     payment->appScheme = IpaynowScheme();
-    payment->payInBackgroundWithBlock([payment, cardType = order.cardType(), account = order.account,
-                                       productId = order.productId](bool isSuccessful,
-                                                                    const std::optional<NSError>& error) {
-        if (!isSuccessful) {
-            log.error("Bmob order not created: " + (error ? error->description() : std::string("no error given")));
-            return;
-        }
-        auto tradeNo = payment->tradeNo().value_or("");
-        log.debug("bmob: " + tradeNo);
-        NetworkManager::sharedInstance().signBmob(cardType, account, price(productId), count(productId), tradeNo);
-    });
+    payment->payInBackgroundWithBlock(
+        [payment, cardType = order.cardType(), account = order.account,
+         productId = order.productId](bool isSuccessful, const std::optional<NSError>& error) {
+            if (!isSuccessful) {
+                log.error("Bmob order not created: " +
+                          (error ? error->description() : std::string("no error given")));
+                return;
+            }
+            auto tradeNo = payment->tradeNo().value_or("");
+            log.debug("bmob: " + tradeNo);
+            NetworkManager::sharedInstance().signBmob(cardType, account, price(productId), count(productId),
+                                                      tradeNo);
+        });
 }
 
 void PaymentManager::handleBmobSuccess() {

@@ -37,9 +37,8 @@ void PaymentManager::startIpaynow(const PaymentOrder& order) {
     auto escaped = NSURL::percentEscape(preSignText);
     log.debug("sign_data=" + escaped);
     NetworkManager::sharedInstance().signIpaynow(
-        escaped, [self = self(), preSignText, presenting = order.presentingViewController](JsonResponse response) {
-            self->handleIpaynowSign(response, preSignText, presenting);
-        });
+        escaped, [self = self(), preSignText, presenting = order.presentingViewController](
+                     JsonResponse response) { self->handleIpaynowSign(response, preSignText, presenting); });
 }
 
 void PaymentManager::handleIpaynowSign(const JsonResponse& response, const std::string& preSignText,
@@ -59,8 +58,8 @@ void PaymentManager::handleIpaynowSign(const JsonResponse& response, const std::
     }
     auto payText = PaymentTexts::ipaynowPayText(preSignText, *signature);
     log.debug("payData: " + payText);
-    IpaynowPlugin::payWithData_urlScheme_viewController_delegate(payText, IpaynowScheme(), presentingViewController,
-                                                                 self());
+    IpaynowPlugin::payWithData_urlScheme_viewController_delegate(payText, IpaynowScheme(),
+                                                                 presentingViewController, self());
 }
 
 } // namespace zembu

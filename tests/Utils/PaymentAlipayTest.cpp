@@ -12,7 +12,9 @@ constexpr const char* StartTimeInChina = "20160105163000";
 
 class ResponseRecorder : public BeeCloudDelegate {
 public:
-    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override { responses.push_back(response); }
+    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override {
+        responses.push_back(response);
+    }
     std::vector<std::shared_ptr<BCPayResp>> responses;
 };
 
@@ -166,7 +168,7 @@ TEST_F(PaymentAlipayTest, TwoBmobPaymentsEachPostTheirOwnTradeNumber) {
     for (const auto& order : received(BmobSignPath))
         accountByTradeNumber[order["record"]["transaction_id"]] = order["record"]["account"];
     EXPECT_EQ(accountByTradeNumber, (std::map<std::string, std::string>{{*first->tradeNo(), "12345"},
-                                                                       {*second->tradeNo(), "67890"}}));
+                                                                        {*second->tradeNo(), "67890"}}));
     EXPECT_EQ(PaymentManager::sharedManager()->bmobPay, second);
 }
 

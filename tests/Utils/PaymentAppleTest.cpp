@@ -20,7 +20,8 @@ protected:
     std::shared_ptr<SKPaymentTransaction> payWithApple(const std::string& account, CardProductId product) {
         auto before = transactions().size();
         pay(account, product, PurchaseType::Apple);
-        EXPECT_TRUE(runUntil([&] { return transactions().size() > before; })) << "no payment reached the store";
+        EXPECT_TRUE(runUntil([&] { return transactions().size() > before; }))
+            << "no payment reached the store";
         auto all = transactions();
         return all.size() > before ? all.back() : nullptr;
     }
@@ -28,7 +29,8 @@ protected:
     // The store's purchase dialogue ends, in the steered outcome.
     static void confirm() { loop().runFor(SKPaymentQueue::ConfirmationDelay); }
 
-    static nlohmann::json order(const std::string& account, CardProductId product, const std::string& transactionId) {
+    static nlohmann::json order(const std::string& account, CardProductId product,
+                                const std::string& transactionId) {
         return {{"device_id", DeviceManager::sharedManager().deviceId()},
                 {"card_type", rawValue(cardType(product))},
                 {"account", account},
@@ -50,7 +52,8 @@ TEST_F(PaymentAppleTest, PurchasedTransactionIsPostedWithThePaidAccountAndFinish
     auto orders = received(CardsPath);
     ASSERT_EQ(orders.size(), 1u) << received().dump();
     ASSERT_TRUE(transaction->transactionIdentifier());
-    EXPECT_EQ(orders[0]["record"], order("12345", CardProductId::QQZan4000, *transaction->transactionIdentifier()));
+    EXPECT_EQ(orders[0]["record"],
+              order("12345", CardProductId::QQZan4000, *transaction->transactionIdentifier()));
     EXPECT_EQ(received().size(), 1u) << "nothing else reaches the server";
 }
 
@@ -101,7 +104,7 @@ TEST_F(PaymentAppleTest, NoProductShowsTheErrorAlertAndStartsNoPayment) {
 
 TEST_F(PaymentAppleTest, CancelledPurchaseIsNeitherPostedNorFinished) {
     SandboxStore::setOutcome(StoreOutcome::Cancelled);
-    auto transaction = payWithApple("12345", CardProductId::QQZan1000);
+    payWithApple("12345", CardProductId::QQZan1000);
     confirm();
     settle();
     EXPECT_EQ(received(), nlohmann::json::array());
@@ -112,7 +115,7 @@ TEST_F(PaymentAppleTest, CancelledPurchaseIsNeitherPostedNorFinished) {
 
 TEST_F(PaymentAppleTest, OrderNotTakenByTheServerStaysUnfinished) {
     server->setFault("json500");
-    auto transaction = payWithApple("12345", CardProductId::QQZhuye10000);
+    payWithApple("12345", CardProductId::QQZhuye10000);
     confirm();
     ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
     settle();
@@ -138,10 +141,13 @@ TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedInALa
     ASSERT_EQ(transactions().size(), 1u);
 
     SandboxStore::setOutcome(StoreOutcome::Cancelled);
-    payWithApple("55555", CardProductId::QQQuan);
-    ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
-    ASSERT_TRUE(runUntil([&] { return transactions().size() == 1; })) << "the old transaction was not finished";
-    EXPECT_EQ(transactions()[0]->payment()->productIdentifier, "qqzan") << "only the new, unconfirmed one is left";
+    pay("55555", CardProductId::QQQuan, PurchaseType::Apple);
+    // The old transaction is posted and finished; only the new, unconfirmed one is left.
+    ASSERT_TRUE(runUntil([&] {
+        auto left = transactions();
+        return left.size() == 1 && left[0]->payment()->productIdentifier == "qqzan" &&
+               receivedCount(1, CardsPath);
+    }));
     auto orders = received(CardsPath);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]["record"], order("12345", CardProductId::QQShuo5000, transactionId));

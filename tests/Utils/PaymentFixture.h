@@ -41,8 +41,8 @@ public:
         if (channel == PaymentType::Alipay)
             BeeCloud::handleOpenUrl(url);
         else if (channel == PaymentType::IPaynow)
-            IpaynowPlugin::application_openURL_sourceApplication_annotation(application, url, sourceApplication,
-                                                                            annotation);
+            IpaynowPlugin::application_openURL_sourceApplication_annotation(application, url,
+                                                                            sourceApplication, annotation);
         return true;
     }
 };
@@ -113,7 +113,9 @@ protected:
     // Runs the loop until `done` holds; false after 10 s of real time (a hang, not a wait).
     static bool runUntil(const std::function<bool()>& done) { return loop().runUntil(done, 10.0); }
     // Gives replies and worker hand-overs under way a moment of real time to arrive.
-    static void settle() { loop().runUntil([] { return false; }, 0.3); }
+    static void settle() {
+        loop().runUntil([] { return false; }, 0.3);
+    }
 
     // What the server received, oldest first; at `path` only when given.
     nlohmann::json received(const std::string& path = {}) const {
@@ -126,7 +128,9 @@ protected:
                 matching.push_back(request);
         return matching;
     }
-    bool receivedCount(std::size_t count, const std::string& path = {}) const { return received(path).size() >= count; }
+    bool receivedCount(std::size_t count, const std::string& path = {}) const {
+        return received(path).size() >= count;
+    }
 
     // The overlays on the root view that can be seen now.
     std::vector<std::shared_ptr<ProgressHUD>> visibleOverlays() const {

@@ -32,21 +32,19 @@ TEST_F(PaymentIpaynowTest, ServerSignsTheEscapedPreSignTextAndThePlugInPaysWithI
     EXPECT_EQ(registered.quantity, 1);
     EXPECT_EQ(registered.orderNo.size(), 17u);
 
-    auto fields = nlohmann::json{{"account", "12345"},
-                                 {"card_type", 100},
-                                 {"product_id", "4000zan"},
-                                 {"balance", 12},
-                                 {"count", 4000},
-                                 {"device_id", DeviceManager::sharedManager().deviceId()}};
-    std::string preSignText = "appId=" + IpaynowAppID() +
-                              "&consumerId=12345&consumerName=QQ账号&mhtCharset=UTF-8&mhtCurrencyType=156"
-                              "&mhtOrderAmt=1200&mhtOrderDetail=4000名片赞 (¥12)&mhtOrderName=4000名片赞 (¥12)"
-                              "&mhtOrderNo=" +
-                              registered.orderNo +
-                              "&mhtOrderStartTime=20160105163000&mhtOrderTimeOut=3600&mhtOrderType=01"
-                              "&mhtReserved=" +
-                              fields.dump() + "&notifyUrl=" + ServerBaseURL() +
-                              "/api/v1/purchase/ipaynow_callback&payChannelType=12";
+    auto fields = nlohmann::json{
+        {"account", "12345"}, {"card_type", 100}, {"product_id", "4000zan"},
+        {"balance", 12},      {"count", 4000},    {"device_id", DeviceManager::sharedManager().deviceId()}};
+    std::string preSignText =
+        "appId=" + IpaynowAppID() +
+        "&consumerId=12345&consumerName=QQ账号&mhtCharset=UTF-8&mhtCurrencyType=156"
+        "&mhtOrderAmt=1200&mhtOrderDetail=4000名片赞 (¥12)&mhtOrderName=4000名片赞 (¥12)"
+        "&mhtOrderNo=" +
+        registered.orderNo +
+        "&mhtOrderStartTime=20160105163000&mhtOrderTimeOut=3600&mhtOrderType=01"
+        "&mhtReserved=" +
+        fields.dump() + "&notifyUrl=" + ServerBaseURL() +
+        "/api/v1/purchase/ipaynow_callback&payChannelType=12";
     auto signs = received(signPath());
     ASSERT_EQ(signs.size(), 1u);
     EXPECT_EQ(signs[0]["sign_text"], preSignText);

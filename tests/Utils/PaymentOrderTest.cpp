@@ -41,7 +41,8 @@ TEST(PaymentOrderTest, OrderNumberIsTheLocalTimeAndTheSuffix) {
 }
 
 TEST(PaymentOrderTest, OrderFieldsCarryTheAccountAndTheProduct) {
-    auto fields = PaymentOrder::fields("12345", CardProductId::QQShuo2000, "5A3F0C1E-0000-4000-8000-00000000ABCD");
+    auto fields =
+        PaymentOrder::fields("12345", CardProductId::QQShuo2000, "5A3F0C1E-0000-4000-8000-00000000ABCD");
     EXPECT_EQ(fields, (nlohmann::json{{"account", "12345"},
                                       {"card_type", 400},
                                       {"product_id", "2000shuoshuo"},

@@ -36,8 +36,7 @@ TEST(PaymentTextsTest, PreSignTextEscapingKeepsOnlyUnreservedAscii) {
         {"AZaz09-._~", "AZaz09-._~"},
         {"QQ账号", "QQ%E8%B4%A6%E5%8F%B7"},
         {"¥", "%C2%A5"},
-        {" !*'();:@&=+$,/?%#[]\"{}",
-         "%20%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D%22%7B%7D"},
+        {" !*'();:@&=+$,/?%#[]\"{}", "%20%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D%22%7B%7D"},
         {"", ""},
     };
     for (const auto& [text, escaped] : cases)
