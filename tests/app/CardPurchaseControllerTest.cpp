@@ -236,6 +236,11 @@ TEST_F(CardPurchaseControllerTest, AnOfferArrivingAfterTheFormWasMadeTakesTheFre
     auto form = formWithAccount(CardType::QQQuan, "12345");
     ASSERT_TRUE(shows("支付"));
     receiveOnlineParams({{"status", 1}, {"payments", {"apple"}}});
+    // The table counted three rows; the third, asked for now, is an empty row of its own.
+    auto third = form->tableView_cellForRowAtIndexPath(*form->tableView(), NSIndexPath::indexPathForRow(2, 0));
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, form->purchaseCell());
+    EXPECT_EQ(form->cells().size(), 2u);
     tapPayButton(*form);
     EXPECT_TRUE(RKUserDefaults::rated());
     EXPECT_EQ(openedURLs().size(), 1u);
