@@ -22,7 +22,7 @@ namespace {
 
 constexpr CGFloat QuantityRowHeight = 140;
 constexpr CGFloat RowHeight = 74;
-constexpr double RefusalSeconds = 1.0;
+constexpr double OverlaySeconds = 1.0;
 
 // The free order of the rate offer: the price it stands for, and no count.
 constexpr std::int64_t RateOrderBalance = 6;
@@ -138,8 +138,11 @@ void CardPurchaseController::viewDidLoad() {
 
 void CardPurchaseController::purchase(const Id&) {
     const auto account = m_inputCell->inputField()->text();
-    if (!isAcceptableAccount(account))
-        return refuse("请输入正确的帐号");
+    if (!isAcceptableAccount(account)) {
+        // Then the number pad comes up for another try.
+        return showBriefly("请输入正确的帐号",
+                           [field = m_inputCell->inputField()] { field->becomeFirstResponder(); });
+    }
 
     if (offersRateForFree())
         return claimRateOffer(account);
@@ -149,20 +152,21 @@ void CardPurchaseController::purchase(const Id&) {
     auto productId = m_numberCell->selectedProductId();
     if (!productId) {
         log.warning("no product to pay for on the form of card type " + std::to_string(rawValue(m_cardType)));
-        return refuse("暂无可购买的商品");
+        return showBriefly("暂无可购买的商品");
     }
     PaymentManager::sharedManager()->pay(account, *productId, type, [](const auto&, const auto&) {});
 }
 
-void CardPurchaseController::refuse(const std::string& text) {
+void CardPurchaseController::showBriefly(const std::string& text, std::function<void()> afterwards) {
     auto hud = ProgressHUD::showHUDAddedTo(view(), ProgressHUDAnimation::Fade);
     hud->setMode(ProgressHUDMode::Text);
     hud->setLabelText(text);
     // Keeps the overlay and the form until it has run, also when the form has left the screen.
     auto self = std::static_pointer_cast<CardPurchaseController>(shared_from_this());
-    delay(RefusalSeconds, [hud, self] {
+    delay(OverlaySeconds, [hud, self, afterwards = std::move(afterwards)] {
         hud->hide(ProgressHUDAnimation::Fade);
-        self->m_inputCell->inputField()->becomeFirstResponder();
+        if (afterwards)
+            afterwards();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "app/CardPurchaseSwitchCell.h"
 #include "platform/uikit/UITableViewController.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,8 +61,8 @@ private:
 
     // The service's free offer is on now.
     bool offersRateForFree() const;
-    // A text-only overlay on the form for a second, then the account field takes the focus.
-    void refuse(const std::string& text);
+    // A text-only overlay on the form for a second, then `afterwards`.
+    void showBriefly(const std::string& text, std::function<void()> afterwards = {});
     void claimRateOffer(const std::string& account);
 
     CardType m_cardType;

@@ -190,6 +190,7 @@ TEST_F(CardPurchaseControllerTest, AServiceWithoutProductsShowsAShortOverlayAndP
     EXPECT_TRUE(transactions().empty());
     loop().runFor(1.0);
     EXPECT_TRUE(visibleOverlays(*form->view()).empty());
+    EXPECT_FALSE(window->firstResponder()) << "the account is fine: no number pad";
 }
 
 TEST_F(CardPurchaseControllerTest, TheRateOfferPostsOneFreeOrderAndOpensTheStorePage) {
