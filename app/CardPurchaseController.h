@@ -65,7 +65,7 @@ private:
     void showBriefly(const std::string& text, std::function<void()> afterwards = {});
     void claimRateOffer(const std::string& account);
 
-    CardType m_cardType;
+    const CardType m_cardType;
     std::shared_ptr<CardPurchaseInputCell> m_inputCell;
     std::shared_ptr<CardPurchaseNumberCell> m_numberCell;
     std::shared_ptr<CardPurchaseSwitchCell> m_purchaseCell;
