@@ -72,28 +72,49 @@ bool Sandbox::handles(std::string_view line) {
     return first == "store" || first == "payapp" || first == "bmob" || first == "analytics-config";
 }
 
-std::optional<std::string> Sandbox::perform(std::string_view line) {
+namespace {
+
+// The action a steering line asks for (nothing for "analytics-config"), or why it cannot be read.
+struct Lookup {
+    const std::function<void()>* action = nullptr;
+    std::optional<std::string> error;
+};
+
+Lookup lookUp(std::string_view line) {
     auto words = wordsOf(line);
-    if (words.size() == 1 && words[0] == "analytics-config") {
-        if (!AnalyticsClient::appKey())
-            return "analytics-config: the analytics client has not been started";
-        AnalyticsClient::updateOnlineConfig();
-        return std::nullopt;
-    }
+    if (words.size() == 1 && words[0] == "analytics-config")
+        return {};
     if (words.size() >= 2) {
         if (auto command = commands().find(words[0] + " " + words[1]); command != commands().end()) {
             auto choice =
                 words.size() == 3 ? command->second.choices.find(words[2]) : command->second.choices.end();
             if (choice == command->second.choices.end())
-                return "usage: " + command->second.usage;
-            choice->second();
-            return std::nullopt;
+                return {nullptr, "usage: " + command->second.usage};
+            return {&choice->second, std::nullopt};
         }
     }
     std::string known = "analytics-config";
     for (const auto& [prefix, command] : commands())
         known += ", " + command.usage;
-    return "unknown sandbox command \"" + std::string(line) + "\"; known: " + known;
+    return {nullptr, "unknown sandbox command \"" + std::string(line) + "\"; known: " + known};
+}
+
+} // namespace
+
+std::optional<std::string> Sandbox::check(std::string_view line) { return lookUp(line).error; }
+
+std::optional<std::string> Sandbox::perform(std::string_view line) {
+    auto found = lookUp(line);
+    if (found.error)
+        return found.error;
+    if (found.action) {
+        (*found.action)();
+        return std::nullopt;
+    }
+    if (!AnalyticsClient::appKey())
+        return "analytics-config: the analytics client has not been started";
+    AnalyticsClient::updateOnlineConfig();
+    return std::nullopt;
 }
 
 void Sandbox::reset() {

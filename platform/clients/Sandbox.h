@@ -20,7 +20,11 @@ class Sandbox {
 public:
     // Whether the line is a steering command (by its first word).
     static bool handles(std::string_view line);
-    // Carries out one command; the error names what was not understood.
+    // Whether `perform` can read the line, without carrying it out; the error names what was not
+    // understood.
+    static std::optional<std::string> check(std::string_view line);
+    // Carries out one command; the error names what was not understood, or why it could not be
+    // done now.
     static std::optional<std::string> perform(std::string_view line);
 
     // Every stand-in as in a fresh process with default steering (between tests).

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/foundation/NSObject.h"
 #include "platform/uikit/UIApplicationDelegate.h"
+#include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UILocalNotification.h"
 #include "platform/uikit/UIUserNotificationSettings.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 namespace zembu {
 
 class NSURL;
+class UIWindow;
 
 enum class UIApplicationState { Active, Inactive, Background };
 
@@ -25,9 +27,27 @@ enum class UIApplicationState { Active, Inactive, Background };
 // a new process finds them there. The shared application belongs to one data directory: after
 // `DataDirectory::set` the next `sharedApplication()` is a new launch that starts from what that
 // folder holds (tests use this for "a new process").
-class UIApplication : public NSObject {
+//
+// Starting the app: `UIApplicationMain` makes the delegate from the class registered under its
+// name, launches and runs the main run loop until it is stopped. A headless driver (the
+// simulator, tests) calls `launch` instead and runs the loop itself.
+class UIApplication : public UIResponder {
 public:
     static std::shared_ptr<UIApplication> sharedApplication();
+
+    // Delegate classes by name, as the runtime knows them; registering a name again replaces it.
+    using DelegateFactory = std::function<std::shared_ptr<UIApplicationDelegate>()>;
+    static void registerDelegateClass(const std::string& className, DelegateFactory factory);
+    template <class Delegate>
+    static void registerDelegateClass(const std::string& className) {
+        registerDelegateClass(className, [] { return std::make_shared<Delegate>(); });
+    }
+    // Makes the shared application's delegate from the class registered under that name and
+    // finishes launching (the delegate's `didFinishLaunching`, then `didBecomeActive`); returns
+    // once the launch handler has returned. Null, with a log line, for a name nobody registered
+    // or an application that has launched already.
+    static std::shared_ptr<UIApplication> launch(const std::string& delegateClassName,
+                                                 const nlohmann::json& launchOptions = nullptr);
 
     std::string className() const override { return "UIApplication"; }
 
@@ -44,6 +64,10 @@ public:
     void enterForeground();
     void terminate();
     UIApplicationState applicationState() const { return m_state; }
+
+    // The app's windows, in the order they were made, and the key one (null before any).
+    std::vector<std::shared_ptr<UIWindow>> windows() const;
+    std::shared_ptr<UIWindow> keyWindow() const;
 
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
@@ -92,5 +116,12 @@ private:
     std::vector<std::shared_ptr<NSURL>> m_openedURLs;
     std::filesystem::path m_file;
 };
+
+// The app's entry: launches the shared application with the delegate class registered under
+// `delegateClassName`, then runs the main run loop until it is stopped, and returns 0. The
+// principal class, when given, must be "UIApplication". Returns 1, with a log line, when the
+// app cannot start (an unknown class, no delegate class).
+int UIApplicationMain(int argc, char* argv[], const std::optional<std::string>& principalClassName,
+                      const std::optional<std::string>& delegateClassName);
 
 } // namespace zembu

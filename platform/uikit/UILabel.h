@@ -34,6 +34,10 @@ public:
     // The text's size rounded up to whole points; several lines wrap at the label's width.
     CGSize intrinsicContentSize() const override;
 
+    std::vector<ShownText> shownTexts() const override {
+        return text().empty() ? std::vector<ShownText>{} : std::vector<ShownText>{{text(), bounds()}};
+    }
+
 protected:
     explicit UILabel(const CGRect& frame);
     void drawLayerContent(GraphicsContext& context, const CGRect& rect) const override;

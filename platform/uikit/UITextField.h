@@ -62,6 +62,12 @@ public:
 
     CGSize intrinsicContentSize() const override;
 
+    // Its text, or its placeholder while it is empty.
+    std::vector<ShownText> shownTexts() const override {
+        std::string shown = m_text.empty() ? placeholder() : m_text;
+        return shown.empty() ? std::vector<ShownText>{} : std::vector<ShownText>{{std::move(shown), bounds()}};
+    }
+
 protected:
     explicit UITextField(const CGRect& frame);
     void drawLayerContent(GraphicsContext& context, const CGRect& rect) const override;

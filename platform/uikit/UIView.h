@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zembu {
@@ -139,6 +140,16 @@ public:
     // (finished: true) runs on the main run loop after `duration` seconds.
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {});
+
+    // What the view shows as text, each with the rectangle it is drawn in (the view's own
+    // coordinates): the simulator reads the screen through this. A plain view shows the texts of
+    // its own text layers; labels and text fields override it, and so should any view that draws
+    // text of its own.
+    struct ShownText {
+        std::string text;
+        CGRect rect;
+    };
+    virtual std::vector<ShownText> shownTexts() const;
 
     // Tells a live view from a later one at the same address (layout constraints use it).
     std::uint64_t serial() const { return m_serial; }

@@ -11,17 +11,38 @@ std::weak_ptr<UIWindow>& keyWindowStorage() {
     static std::weak_ptr<UIWindow> window;
     return window;
 }
+
+std::vector<std::weak_ptr<UIWindow>>& windowRegistry() {
+    static std::vector<std::weak_ptr<UIWindow>> windows;
+    return windows;
+}
 } // namespace
 
 std::shared_ptr<UIWindow> UIWindow::create() { return create(UIScreen::mainScreen().bounds()); }
 
-std::shared_ptr<UIWindow> UIWindow::create(const CGRect& frame) { return std::shared_ptr<UIWindow>(new UIWindow(frame)); }
+std::shared_ptr<UIWindow> UIWindow::create(const CGRect& frame) {
+    auto window = std::shared_ptr<UIWindow>(new UIWindow(frame));
+    auto& windows = windowRegistry();
+    std::erase_if(windows, [](const auto& entry) { return entry.expired(); });
+    windows.push_back(window);
+    return window;
+}
+
+std::vector<std::shared_ptr<UIWindow>> UIWindow::allWindows() {
+    std::vector<std::shared_ptr<UIWindow>> windows;
+    for (const auto& entry : windowRegistry()) {
+        if (auto window = entry.lock())
+            windows.push_back(std::move(window));
+    }
+    return windows;
+}
 
 UIWindow::UIWindow(const CGRect& frame) : UIView(frame) {}
 
 void UIWindow::makeKeyAndVisible() {
     setHidden(false);
     keyWindowStorage() = std::static_pointer_cast<UIWindow>(weak_from_this().lock());
+    showRootViewController();
 }
 
 bool UIWindow::isKeyWindow() const { return keyWindowStorage().lock().get() == this; }

@@ -3,10 +3,12 @@
 #include "platform/uikit/UIView.h"
 
 #include <string_view>
+#include <vector>
 
 namespace zembu {
 
 class UIKeyboard;
+class UIViewController;
 
 // The root of a view tree on the screen. It keeps the window's first responder, hosts the
 // keyboard stand-in and the first responder's input accessory view while a text responder is
@@ -19,9 +21,19 @@ public:
     static std::shared_ptr<UIWindow> create(const CGRect& frame);
     std::string className() const override { return "UIWindow"; }
 
+    // Makes the window the key window, shown; its root view controller comes into view.
     void makeKeyAndVisible();
     bool isKeyWindow() const;
     static std::shared_ptr<UIWindow> keyWindow();
+    // Every window alive, in the order they were made.
+    static std::vector<std::shared_ptr<UIWindow>> allWindows();
+
+    // The root screen, held by the window: its view fills the window, below the window's other
+    // subviews. It comes into view when the window is key and visible, and leaves view when
+    // another root takes its place.
+    const std::shared_ptr<UIViewController>& rootViewController() const { return m_rootViewController; }
+    void setRootViewController(std::shared_ptr<UIViewController> controller);
+    void layoutSubviews() override;
 
     std::shared_ptr<UIResponder> firstResponder() const { return m_firstResponder.lock(); }
     // The keyboard stand-in while a text responder is first responder, else null.
@@ -50,6 +62,9 @@ protected:
 private:
     friend class UIView;
 
+    // The root view controller comes into view, unless it is there already.
+    void showRootViewController();
+
     // Makes `responder` the first responder (null: none) in place of the current one; shows or
     // removes the keyboard stand-in and the accessory view.
     void makeFirstResponder(const std::shared_ptr<UIResponder>& responder);
@@ -58,6 +73,7 @@ private:
     void updateKeyboard();
     void dispatch(UITouchPhase phase, CGPoint point);
 
+    std::shared_ptr<UIViewController> m_rootViewController;
     std::weak_ptr<UIResponder> m_firstResponder;
     std::shared_ptr<UIKeyboard> m_keyboard;
     std::shared_ptr<UIView> m_accessory;

@@ -45,6 +45,8 @@ TEST_F(SandboxTest, AMalformedCommandIsRefusedWithItsUsageAndChangesNothing) {
         auto refused = Sandbox::perform(line);
         ASSERT_TRUE(refused);
         EXPECT_NE(refused->find(error), std::string::npos) << *refused;
+        // Only the analytics client's state, not the line, stops "analytics-config".
+        EXPECT_EQ(Sandbox::check(line).has_value(), std::string_view(line) != "analytics-config");
     }
     EXPECT_EQ(SandboxStore::payments(), StorePayments::Allowed);
     EXPECT_EQ(PaymentApp::outcome(), PaymentAppOutcome::Paid);
