@@ -47,19 +47,21 @@ void NetworkManager::get(const std::string& path, Completion completion) const {
 }
 
 void NetworkManager::postCard(CardType cardType, const std::string& account, std::int64_t nBalance,
-                              std::int64_t nCount, const std::string& transactionId) const {
-    postOrder("/api/v1/cards/", "POST CARD: ", cardType, account, nBalance, nCount, transactionId);
+                              std::int64_t nCount, const std::string& transactionId,
+                              PostCompletion completion) const {
+    postOrder("/api/v1/cards/", "POST CARD: ", cardType, account, nBalance, nCount, transactionId,
+              std::move(completion));
 }
 
 void NetworkManager::signBmob(CardType cardType, const std::string& account, std::int64_t nBalance,
                               std::int64_t nCount, const std::string& transactionId) const {
-    postOrder("/api/v1/purchase/bmob_sign", "SIGN BMOB: ", cardType, account, nBalance, nCount,
-              transactionId);
+    postOrder("/api/v1/purchase/bmob_sign", "SIGN BMOB: ", cardType, account, nBalance, nCount, transactionId,
+              {});
 }
 
 void NetworkManager::postOrder(const std::string& path, const char* logPrefix, CardType cardType,
                                const std::string& account, std::int64_t nBalance, std::int64_t nCount,
-                               const std::string& transactionId) const {
+                               const std::string& transactionId, PostCompletion completion) const {
     nlohmann::json record = {
         {"device_id", DeviceManager::sharedManager().deviceId()},
         {"card_type", rawValue(cardType)},
@@ -75,6 +77,8 @@ void NetworkManager::postOrder(const std::string& path, const char* logPrefix, C
     if (!cipher) {
         // Settings are checked at start-up to be 16 bytes each, so this does not happen.
         log.error("order record could not be encrypted; not sent");
+        if (completion)
+            completion(0);
         return;
     }
     HttpRequest request;
@@ -83,12 +87,14 @@ void NetworkManager::postOrder(const std::string& path, const char* logPrefix, C
     request.headers = headerFields(defaultHeaders);
     request.contentType = "application/json";
     request.body.assign(cipher->begin(), cipher->end());
-    HttpClient::shared().send(std::move(request), [](HttpResponse reply) {
+    HttpClient::shared().send(std::move(request), [completion = std::move(completion)](HttpResponse reply) {
         auto read = reply.readJson();
         if (auto* json = std::get_if<JsonValue>(&read)) {
             std::printf("Response Json: %s\n", json->description().c_str());
             std::fflush(stdout);
         }
+        if (completion)
+            completion(reply.error ? 0 : reply.statusCode);
     });
 }
 

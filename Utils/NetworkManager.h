@@ -16,6 +16,8 @@ namespace zembu {
 class NetworkManager {
 public:
     using Completion = std::function<void(JsonResponse)>;
+    // The HTTP status of an order post's reply; 0 when no reply arrived.
+    using PostCompletion = std::function<void(long statusCode)>;
 
     static NetworkManager& sharedInstance();
     // Reads the header values now: "App-ID", "App-Version" and the device id of this moment as
@@ -26,9 +28,10 @@ public:
     void getOnlineParams(Completion completion) const;
     // GET /api/v1/cards/?device_id=...
     void getCards(Completion completion) const;
-    // POST /api/v1/cards/ with the encrypted order record; the reply is only printed.
+    // POST /api/v1/cards/ with the encrypted order record; the reply is printed, and `completion`
+    // (when given) hears its status, so that a caller can tell whether the server took the order.
     void postCard(CardType cardType, const std::string& account, std::int64_t nBalance, std::int64_t nCount,
-                  const std::string& transactionId) const;
+                  const std::string& transactionId, PostCompletion completion = {}) const;
     // POST /api/v1/purchase/ipaynow_sign/<IpaynowAppID>, body "sign_data=" + the (already
     // percent-escaped) pre-sign text.
     void signIpaynow(const std::string& preSignText, Completion completion) const;
@@ -42,7 +45,7 @@ private:
     void get(const std::string& path, Completion completion) const;
     void postOrder(const std::string& path, const char* logPrefix, CardType cardType,
                    const std::string& account, std::int64_t nBalance, std::int64_t nCount,
-                   const std::string& transactionId) const;
+                   const std::string& transactionId, PostCompletion completion) const;
 };
 
 } // namespace zembu

@@ -65,10 +65,9 @@ public:
     void setSelectionIndicatorHeight(CGFloat height) { m_selectionIndicatorHeight = height; }
     const std::optional<UIColor>& selectionIndicatorColor() const { return m_selectionIndicatorColor; }
     void setSelectionIndicatorColor(std::optional<UIColor> colour) { m_selectionIndicatorColor = colour; }
+    // The stripe and the scroll view are the control's own for its whole life.
     const std::shared_ptr<CALayer>& selectionIndicatorLayer() const { return m_selectionIndicatorLayer; }
-    void setSelectionIndicatorLayer(std::shared_ptr<CALayer> layer) { m_selectionIndicatorLayer = std::move(layer); }
     const std::shared_ptr<RKSegmentedScrollView>& scrollView() const { return m_scrollView; }
-    void setScrollView(std::shared_ptr<RKSegmentedScrollView> view) { m_scrollView = std::move(view); }
     const std::function<void(int)>& indexChangeBlock() const { return m_indexChangeBlock; }
     void setIndexChangeBlock(std::function<void(int)> block) { m_indexChangeBlock = std::move(block); }
 

@@ -3,10 +3,7 @@
 namespace zembu {
 
 std::shared_ptr<RKSegmentedScrollView> RKSegmentedScrollView::create(const CGRect& frame) {
-    auto view = std::shared_ptr<RKSegmentedScrollView>(new RKSegmentedScrollView(frame));
-    // A stripe past the last segment must not show: clip, as the platform's scroll views do.
-    view->setClipsToBounds(true);
-    return view;
+    return std::shared_ptr<RKSegmentedScrollView>(new RKSegmentedScrollView(frame));
 }
 
 void RKSegmentedScrollView::touchesBegan(const UITouchSet& touches, const UIEvent& event) {

@@ -4,12 +4,10 @@
 #include "platform/simulator/SimulatorOptions.h"
 
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace zembu {
-
 
 // How a simulator run ends; the values are the process's exit status.
 enum class SimulatorStatus { Finished = 0, Failed = 1, Unreadable = 2 };
@@ -32,7 +30,7 @@ public:
     // Returns the exit status; 1 when the app cannot start.
     static int main(const SimulatorOptions& options, const std::string& delegateClassName);
 
-    // Dumps, texts and the run's own notes go to `out`, failures to `errors`.
+    // `dump` and `texts` print to `out`, failures and unreadable lines to `errors`.
     Simulator(std::ostream& out, std::ostream& errors) : m_out(out), m_errors(errors) {}
 
     // The app finishes launching with a delegate of that class and becomes active; false, with a

@@ -19,6 +19,8 @@ std::shared_ptr<UIScrollView> UIScrollView::create(const CGRect& frame) {
 }
 
 UIScrollView::UIScrollView(const CGRect& frame) : UIView(frame), m_pan(UIScrollViewPanRecognizer::create()) {
+    // Content outside the visible part never shows: scroll views clip by default.
+    setClipsToBounds(true);
     addGestureRecognizer(m_pan);
 }
 

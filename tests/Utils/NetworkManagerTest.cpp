@@ -24,6 +24,18 @@ protected:
         loop().runUntil([] { return false; }, 0.25); // the replies of requests without a completion
     }
 
+    // Has the server answer `path` with `reply`; without one, points the app where nothing listens.
+    void answer(const std::string& path, const std::optional<testing::CannedReply>& reply) {
+        auto settings = *Settings::current();
+        if (reply) {
+            server.reply(path, *reply);
+        } else {
+            testing::LoopbackHttpServer gone;
+            settings.serverBaseURL = gone.baseURL();
+        }
+        Settings::setCurrent(settings);
+    }
+
     static nlohmann::json decryptedRecord(const testing::RecordedRequest& request) {
         auto plain =
             Aes128Cbc::decrypt(Aes128Cbc::Bytes(request.body.begin(), request.body.end()), AESKey(), AESIV());
@@ -182,12 +194,33 @@ TEST_F(NetworkManagerTest, OrderRepliesArePrintedOnlyWhenTheyAreJson) {
     }
 }
 
-TEST_F(NetworkManagerTest, RepliesAdaptByBodyNotByStatus) {
-    int closedPort = 0;
-    {
-        testing::LoopbackHttpServer gone;
-        closedPort = gone.port();
+TEST_F(NetworkManagerTest, CardPostTellsItsCallerTheReplysStatus) {
+    struct Case {
+        const char* name;
+        std::optional<testing::CannedReply> reply; // none: no server at all
+        long status;
+    };
+    const Case cases[] = {
+        {"taken", testing::CannedReply::json(R"({"result":"ok"})"), 200},
+        {"refused", testing::CannedReply::json(R"({"error":"bad order"})", 400), 400},
+        {"server error", testing::CannedReply::json(R"({"error":"internal"})", 500), 500},
+        {"dropped connection", testing::CannedReply::dropConnection(), 0},
+        {"no server", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer("/api/v1/cards/", c.reply);
+
+        std::vector<long> statuses;
+        manager().postCard(CardType::QQZan, "12345", 6, 1000, "T",
+                           [&](long status) { statuses.push_back(status); });
+        ASSERT_TRUE(runUntil([&] { return !statuses.empty(); }));
+        loop().runUntil([] { return false; }, 0.05);
+        EXPECT_EQ(statuses, std::vector<long>{c.status});
     }
+}
+
+TEST_F(NetworkManagerTest, RepliesAdaptByBodyNotByStatus) {
     struct Case {
         const char* name;
         std::optional<testing::CannedReply> reply; // none: no server at all
@@ -204,12 +237,7 @@ TEST_F(NetworkManagerTest, RepliesAdaptByBodyNotByStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto settings = *Settings::current();
-        if (c.reply)
-            server.reply("/api/v1/online_params", *c.reply);
-        else
-            settings.serverBaseURL = "http://127.0.0.1:" + std::to_string(closedPort);
-        Settings::setCurrent(settings);
+        answer("/api/v1/online_params", c.reply);
 
         auto response = reading([&](auto completion) { manager().getOnlineParams(completion); });
         if (c.success) {

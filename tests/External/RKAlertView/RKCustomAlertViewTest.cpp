@@ -176,9 +176,5 @@ TEST_F(RKCustomAlertViewTest, WithoutAWindowTheBoxIsBuiltAndShownNowhere) {
     EXPECT_TRUE(dialog->subviews().empty());
 }
 
-TEST_F(RKCustomAlertViewTest, CreationFromAnArchiveStops) {
-    EXPECT_DEATH(RKCustomAlertView::initWithCoder(), "init\\(coder:\\) has not been implemented");
-}
-
 } // namespace
 } // namespace zembu

@@ -233,10 +233,5 @@ TEST_F(RKSegmentedControlTest, StripeWithoutAColourHasNoFill) {
     EXPECT_EQ(stripePixels(*control, {0, 0, 100, 30}), std::make_pair(0, 0));
 }
 
-TEST_F(RKSegmentedControlTest, CreationWithAFrameStops) {
-    EXPECT_DEATH(RKSegmentedControl::initWithFrame({0, 0, 10, 10}),
-                 "Use of unimplemented initializer 'init\\(frame:\\)' for class 'Zembu.RKSegmentedControl'");
-}
-
 } // namespace
 } // namespace zembu

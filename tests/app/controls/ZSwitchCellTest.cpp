@@ -107,6 +107,7 @@ TEST_F(ZSwitchCellTest, SelectionInCodeIsSilentAndOnlyTheOwnerDeselects) {
 }
 
 TEST_F(ZSwitchCellTest, CreationWithAFrameStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ZSwitchCell::initWithFrame({0, 0, 10, 10}),
                  "Use of unimplemented initializer 'init\\(frame:\\)' for class 'Zembu.ZSwitchCell'");
 }

@@ -145,7 +145,6 @@ public:
         auto self = std::dynamic_pointer_cast<ListScreen>(shared_from_this());
         table->setDataSource(self);
         table->setDelegate(self);
-        table->setTableHeaderView(UIView::create({0, 0, 375, 64})); // clear of the navigation bar
         setView(table);
     }
     int tableView_numberOfRowsInSection(UITableView&, int) override { return 100; }

@@ -1,0 +1,204 @@
+#include "PaymentFixture.h"
+
+#include "Utils/DeviceManager.h"
+#include "Utils/RKUserDefaults.h"
+#include "platform/storekit/SKPaymentQueue.h"
+#include "platform/storekit/SandboxStore.h"
+
+namespace zembu {
+namespace {
+
+constexpr const char* CardsPath = "/api/v1/cards/";
+
+class PaymentAppleTest : public testing::PaymentFixture {
+protected:
+    static std::vector<std::shared_ptr<SKPaymentTransaction>> transactions() {
+        return SKPaymentQueue::defaultQueue()->transactions();
+    }
+
+    // Pays through the store and waits until the payment is in the queue; gives its transaction.
+    std::shared_ptr<SKPaymentTransaction> payWithApple(const std::string& account, CardProductId product) {
+        auto before = transactions().size();
+        pay(account, product, PurchaseType::Apple);
+        EXPECT_TRUE(runUntil([&] { return transactions().size() > before; }))
+            << "no payment reached the store";
+        auto all = transactions();
+        return all.size() > before ? all.back() : nullptr;
+    }
+
+    // The store's purchase dialogue ends, in the steered outcome.
+    static void confirm() { loop().runFor(SKPaymentQueue::ConfirmationDelay); }
+
+    static nlohmann::json order(const std::string& account, CardProductId product,
+                                const std::string& transactionId) {
+        return {{"device_id", DeviceManager::sharedManager().deviceId()},
+                {"card_type", rawValue(cardType(product))},
+                {"account", account},
+                {"n_balance", price(product)},
+                {"n_count", count(product)},
+                {"transaction_id", transactionId}};
+    }
+};
+
+TEST_F(PaymentAppleTest, PurchasedTransactionIsPostedWithThePaidAccountAndFinished) {
+    RKUserDefaults::setQqAccount("99999"); // saved earlier; the user typed another account
+    auto transaction = payWithApple("12345", CardProductId::QQZan4000);
+    ASSERT_TRUE(transaction);
+    EXPECT_EQ(transaction->payment()->productIdentifier, "4000zan");
+    EXPECT_EQ(transaction->payment()->applicationUsername, "12345");
+
+    confirm();
+    ASSERT_TRUE(runUntil([] { return transactions().empty(); })) << "the transaction was not finished";
+    auto orders = received(CardsPath);
+    ASSERT_EQ(orders.size(), 1u) << received().dump();
+    ASSERT_TRUE(transaction->transactionIdentifier());
+    EXPECT_EQ(orders[0]["record"],
+              order("12345", CardProductId::QQZan4000, *transaction->transactionIdentifier()));
+    EXPECT_EQ(received().size(), 1u) << "nothing else reaches the server";
+}
+
+TEST_F(PaymentAppleTest, SpinnerShowsWhileTheProductLoadsForTwoSeconds) {
+    pay("12345", CardProductId::QQQuan, PurchaseType::Apple);
+    auto overlays = visibleOverlays();
+    ASSERT_EQ(overlays.size(), 1u);
+    EXPECT_EQ(overlays[0]->mode(), ProgressHUDMode::Indeterminate);
+    EXPECT_EQ(overlays[0]->labelText(), "正在加载商品信息");
+
+    ASSERT_TRUE(runUntil([] { return !transactions().empty(); }));
+    loop().runFor(1.99);
+    EXPECT_EQ(visibleOverlays().size(), 1u) << "an early answer does not hide it";
+    loop().runFor(0.01 + ProgressHUD::FadeDuration);
+    EXPECT_TRUE(visibleOverlays().empty());
+    EXPECT_TRUE(rootViewController->view()->subviews().empty()) << "the overlay left its view";
+}
+
+TEST_F(PaymentAppleTest, RefusedPaymentsShowTheTextOverlayForOneAndAHalfSeconds) {
+    SandboxStore::setPayments(StorePayments::Refused);
+    pay("12345", CardProductId::QQQuan, PurchaseType::Apple);
+    auto overlays = visibleOverlays();
+    ASSERT_EQ(overlays.size(), 1u);
+    EXPECT_EQ(overlays[0]->mode(), ProgressHUDMode::Text);
+    EXPECT_EQ(overlays[0]->labelText(), "设备禁止应用内购买");
+
+    loop().runFor(1.49);
+    EXPECT_EQ(visibleOverlays().size(), 1u);
+    loop().runFor(0.01);
+    EXPECT_TRUE(visibleOverlays().empty());
+    settle();
+    EXPECT_TRUE(transactions().empty()) << "the store was not asked";
+    EXPECT_TRUE(shownAlerts().empty());
+}
+
+TEST_F(PaymentAppleTest, NoProductShowsTheErrorAlertAndStartsNoPayment) {
+    SandboxStore::setProducts(StoreProducts::None);
+    pay("12345", CardProductId::QQRenqi5000, PurchaseType::Apple);
+    ASSERT_TRUE(runUntil([&] { return !shownAlerts().empty(); }));
+    auto alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "错误");
+    EXPECT_EQ(alerts[0]->message(), "获取商品失败, 请联系我们");
+    auto texts = textsIn(*alerts[0]);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "好的"), texts.end());
+    EXPECT_TRUE(transactions().empty());
+}
+
+TEST_F(PaymentAppleTest, CancelledPurchaseIsNeitherPostedNorFinished) {
+    SandboxStore::setOutcome(StoreOutcome::Cancelled);
+    payWithApple("12345", CardProductId::QQZan1000);
+    confirm();
+    settle();
+    EXPECT_EQ(received(), nlohmann::json::array());
+    ASSERT_EQ(transactions().size(), 1u);
+    EXPECT_EQ(transactions()[0]->transactionState(), SKPaymentTransactionState::Failed);
+    EXPECT_TRUE(shownAlerts().empty());
+}
+
+TEST_F(PaymentAppleTest, OrderNotTakenByTheServerStaysUnfinished) {
+    server->setFault("json500");
+    payWithApple("12345", CardProductId::QQZhuye10000);
+    confirm();
+    ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
+    settle();
+    ASSERT_EQ(transactions().size(), 1u);
+    EXPECT_EQ(transactions()[0]->transactionState(), SKPaymentTransactionState::Purchased);
+}
+
+TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedInALaterLaunch) {
+    RKUserDefaults::setQqAccount("99999");
+    server->stop();
+    auto transaction = payWithApple("12345", CardProductId::QQShuo5000);
+    confirm();
+    settle(); // the post fails at once: nothing listens
+    ASSERT_EQ(transactions().size(), 1u);
+    ASSERT_TRUE(transaction->transactionIdentifier());
+    auto transactionId = *transaction->transactionIdentifier();
+
+    server = std::make_unique<testing::ServerProcess>();
+    pointSettingsAt(*server);
+    startNewProcess();
+    settle();
+    EXPECT_EQ(received(), nlohmann::json::array()) << "no observer before the first payment of the launch";
+    ASSERT_EQ(transactions().size(), 1u);
+
+    SandboxStore::setOutcome(StoreOutcome::Cancelled);
+    pay("55555", CardProductId::QQQuan, PurchaseType::Apple);
+    // The old transaction is posted and finished; only the new, unconfirmed one is left.
+    ASSERT_TRUE(runUntil([&] {
+        auto left = transactions();
+        return left.size() == 1 && left[0]->payment()->productIdentifier == "qqzan" &&
+               receivedCount(1, CardsPath);
+    }));
+    auto orders = received(CardsPath);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]["record"], order("12345", CardProductId::QQShuo5000, transactionId));
+}
+
+TEST_F(PaymentAppleTest, TransactionWithoutAccountFallsBackOnTheSavedOneOrStaysUnfinished) {
+    struct Case {
+        std::optional<std::string> saved;
+        bool posted;
+    };
+    const Case cases[] = {{"67890", true}, {std::nullopt, false}};
+    auto manager = PaymentManager::sharedManager(); // the store's observer
+    for (const auto& [saved, posted] : cases) {
+        SCOPED_TRACE(saved.value_or("nothing saved"));
+        server->clearReceivedRequests();
+        for (const auto& left : transactions())
+            SKPaymentQueue::defaultQueue()->finishTransaction(left);
+        RKUserDefaults::setQqAccount(saved);
+
+        // A payment made without an account, as by an earlier version of the app.
+        SKPaymentQueue::defaultQueue()->addPayment(
+            SKPayment::paymentWithProduct(SKProduct("8000zan", "8000名片赞", "8000个手机名片赞", 18)));
+        confirm();
+        if (posted) {
+            ASSERT_TRUE(runUntil([&] { return transactions().empty(); }));
+            auto orders = received(CardsPath);
+            ASSERT_EQ(orders.size(), 1u);
+            EXPECT_EQ(orders[0]["record"]["account"], *saved);
+        } else {
+            settle();
+            EXPECT_EQ(received(), nlohmann::json::array());
+            ASSERT_EQ(transactions().size(), 1u);
+            EXPECT_EQ(transactions()[0]->transactionState(), SKPaymentTransactionState::Purchased);
+        }
+    }
+}
+
+TEST_F(PaymentAppleTest, TransactionOfAnUnknownProductStaysUnfinished) {
+    // What an earlier launch left: a purchase of a product this version does not sell.
+    std::filesystem::create_directories(dataFolder() / "storekit");
+    std::ofstream(dataFolder() / "storekit" / "transactions.json")
+        << R"({"nextTransactionNumber": 2, "transactions": [{"identifier": "1000000000000001",
+              "productIdentifier": "9999zan", "quantity": 1, "state": 1, "applicationUsername": "12345"}]})";
+    startNewProcess();
+    ASSERT_EQ(transactions().size(), 1u);
+
+    PaymentManager::sharedManager();
+    settle();
+    EXPECT_EQ(received(), nlohmann::json::array());
+    EXPECT_EQ(transactions().size(), 1u);
+}
+
+} // namespace
+} // namespace zembu
