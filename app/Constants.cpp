@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/uikit/UIScreen.h"
 
 namespace zembu {
 
@@ -23,6 +24,18 @@ std::string AppName() {
     static const std::string value =
         NSBundle::mainBundle().objectForInfoDictionaryKey("CFBundleDisplayName").value_or("");
     return value;
+}
+
+CGSize ScreenSize() {
+    return UIScreen::mainScreen().bounds().size;
+}
+
+CGFloat ScreenWidth() {
+    return ScreenSize().width;
+}
+
+CGFloat ScreenHeight() {
+    return ScreenSize().height;
 }
 
 std::string ServerBaseURL() {
@@ -59,6 +72,10 @@ std::string BeeCloudAppID() {
 
 std::string BeeCloudAppSecret() {
     return Settings::current()->beeCloudAppSecret;
+}
+
+std::string AvatarBaseURL() {
+    return Settings::current()->avatarBaseURL;
 }
 
 } // namespace zembu

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Geometry.h"
+
 #include <string>
 
 namespace zembu {
@@ -12,6 +14,11 @@ std::string AccountKey(); // the standard-defaults key of the second home screen
 std::string AppID();      // the "App-ID" request header
 std::string AppName();    // the bundle's display name
 
+// The main screen's size in points, read on every call (tests and `--screen` set the screen).
+CGSize ScreenSize();
+CGFloat ScreenWidth();
+CGFloat ScreenHeight();
+
 std::string ServerBaseURL(); // the app server, with no trailing slash
 std::string IpaynowAppID();  // 16 digits
 std::string IpaynowScheme(); // "iPaynow" followed by IpaynowAppID: the URL scheme of returns
@@ -21,5 +28,6 @@ std::string AnalyticsAppKey();
 std::string BmobAppKey();
 std::string BeeCloudAppID();
 std::string BeeCloudAppSecret(); // secret: never logged
+std::string AvatarBaseURL();     // the QQ avatar service, with no trailing slash
 
 } // namespace zembu

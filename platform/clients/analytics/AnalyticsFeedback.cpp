@@ -1,5 +1,7 @@
 #include "platform/clients/analytics/AnalyticsFeedback.h"
 
+#include "platform/clients/analytics/AnalyticsFeedbackViewController.h"
+
 namespace zembu {
 
 namespace {
@@ -17,6 +19,10 @@ void AnalyticsFeedback::setAppkey(const std::string& appKey) {
 
 std::optional<std::string> AnalyticsFeedback::appkey() {
     return storedAppKey();
+}
+
+std::shared_ptr<UIViewController> AnalyticsFeedback::feedbackViewController() {
+    return AnalyticsFeedbackViewController::create();
 }
 
 void AnalyticsFeedback::reset() {

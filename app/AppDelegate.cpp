@@ -1,0 +1,117 @@
+#include "app/AppDelegate.h"
+
+#include "Utils/Log.h"
+#include "Utils/RKEnv.h"
+#include "app/Constants.h"
+#include "platform/clients/analytics/AnalyticsClient.h"
+#include "platform/clients/analytics/AnalyticsFeedback.h"
+#include "platform/clients/beecloud/BeeCloud.h"
+#include "platform/clients/bmob/Bmob.h"
+#include "platform/clients/ipaynow/IpaynowPlugin.h"
+#include "platform/foundation/NSURL.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIApplication.h"
+
+namespace zembu {
+
+namespace {
+
+constexpr double ReminderDelay = 259200; // three days
+
+// The lifecycle selectors take the application as their argument.
+SelectorTable::Handler lifecycle(void (UIApplicationDelegate::*handler)(UIApplication&)) {
+    return [handler](NSObject& receiver, const Id& argument) {
+        if (auto application = std::dynamic_pointer_cast<UIApplication>(argument))
+            (static_cast<UIApplicationDelegate&>(static_cast<AppDelegate&>(receiver)).*handler)(*application);
+    };
+}
+
+} // namespace
+
+const SelectorTable& AppDelegate::selectorTable() const {
+    static const SelectorTable table(
+        &UIResponder::selectorTable(),
+        {
+            {"application:didFinishLaunchingWithOptions:",
+             [](NSObject& receiver, const Id& argument) {
+                 if (auto application = std::dynamic_pointer_cast<UIApplication>(argument))
+                     static_cast<AppDelegate&>(receiver).application_didFinishLaunchingWithOptions(*application,
+                                                                                                   nullptr);
+             }},
+            {"applicationWillResignActive:", lifecycle(&UIApplicationDelegate::applicationWillResignActive)},
+            {"applicationDidEnterBackground:", lifecycle(&UIApplicationDelegate::applicationDidEnterBackground)},
+            {"applicationWillEnterForeground:", lifecycle(&UIApplicationDelegate::applicationWillEnterForeground)},
+            {"applicationDidBecomeActive:", lifecycle(&UIApplicationDelegate::applicationDidBecomeActive)},
+            {"applicationWillTerminate:", lifecycle(&UIApplicationDelegate::applicationWillTerminate)},
+        });
+    return table;
+}
+
+std::vector<std::string> AppDelegate::urlSchemes() {
+    return {"zembu", IpaynowScheme()};
+}
+
+bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& application, const nlohmann::json&) {
+    application.setStatusBarHidden(false);
+    styleBars();
+    setUpLogger();
+
+    AnalyticsClient::startWithAppkey(AnalyticsAppKey());
+    AnalyticsClient::setAppVersion(AppVersion());
+    AnalyticsClient::updateOnlineConfig();
+    AnalyticsFeedback::setAppkey(AnalyticsAppKey());
+
+    Bmob::registerWithAppKey(BmobAppKey());
+    BeeCloud::initWithAppID_appSecret_sandbox(BeeCloudAppID(), BeeCloudAppSecret(), BeeCloudMode::Live);
+
+    RKEnv::sharedInstance()->updateOnlineParams();
+
+    application.registerUserNotificationSettings(UIUserNotificationSettings::settingsForTypes(
+        UIUserNotificationTypeBadge | UIUserNotificationTypeSound | UIUserNotificationTypeAlert));
+    log.debug("");
+
+    application.setApplicationIconBadgeNumber(0);
+    application.cancelAllLocalNotifications();
+    scheduleReminder(application);
+
+    showMainWindow();
+    return true;
+}
+
+void AppDelegate::scheduleReminder(UIApplication& application) {
+    auto reminder = UILocalNotification::create();
+    reminder->fireDate = RunLoop::main().now() + ReminderDelay;
+    reminder->alertBody = "快来获取更多的名片赞吧~";
+    reminder->applicationIconBadgeNumber = application.applicationIconBadgeNumber() + 1;
+    reminder->userInfo = {{"key", "local"}};
+    application.scheduleLocalNotification(reminder);
+}
+
+void AppDelegate::applicationWillEnterForeground(UIApplication& application) {
+    log.debug("");
+    application.setApplicationIconBadgeNumber(0);
+    IpaynowPlugin::willEnterForeground();
+}
+
+bool AppDelegate::application_openURL_sourceApplication_annotation(
+    UIApplication& application, const std::shared_ptr<NSURL>& url,
+    const std::optional<std::string>& sourceApplication, const Id& annotation) {
+    if (!url || url->host() != "safepay")
+        return true;
+    log.debug("支付宝支付回调");
+    auto env = RKEnv::sharedInstance();
+    if (env->activePaymentType() == PaymentType::Alipay)
+        BeeCloud::handleOpenUrl(url);
+    else if (env->activePaymentType() == PaymentType::IPaynow)
+        IpaynowPlugin::application_openURL_sourceApplication_annotation(application, url, sourceApplication,
+                                                                        annotation);
+    return true;
+}
+
+void AppDelegate::styleBars() {
+}
+
+void AppDelegate::showMainWindow() {
+}
+
+} // namespace zembu

@@ -1,0 +1,94 @@
+#include "support/AppProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zembu::testing {
+
+namespace {
+
+constexpr auto RunTimeout = std::chrono::seconds(60);
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream input(file);
+    std::stringstream contents;
+    contents << input.rdbuf();
+    return contents.str();
+}
+
+} // namespace
+
+AppRun AppProcess::run(const std::string& script, const std::vector<std::string>& flags) const {
+    auto scriptFile = m_folder.path() / "script.txt";
+    std::ofstream(scriptFile) << script;
+    auto outputFile = m_folder.path() / "out.txt";
+    auto errorFile = m_folder.path() / "errors.txt";
+
+    std::vector<std::string> arguments = {ZEMBU_BINARY_DIR "/zembu", "--headless", "--data-dir",
+                                          m_dataFolder.string()};
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    arguments.insert(arguments.end(), {"--script", scriptFile.string()});
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        auto equals = text.find('=');
+        if (equals != std::string::npos)
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : environment)
+        variables[name] = value;
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : variables)
+        entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&actions, m_folder.path().c_str());
+    pid_t pid = -1;
+    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(std::string("cannot start ") + argv[0]);
+
+    int waitStatus = 0;
+    auto deadline = std::chrono::steady_clock::now() + RunTimeout;
+    while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &waitStatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    AppRun run;
+    run.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    run.output = contentsOf(outputFile);
+    run.errors = contentsOf(errorFile);
+    return run;
+}
+
+} // namespace zembu::testing
