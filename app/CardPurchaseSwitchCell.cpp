@@ -1,0 +1,18 @@
+#include "app/CardPurchaseSwitchCell.h"
+
+namespace zembu {
+
+std::shared_ptr<CardPurchaseSwitchCell> CardPurchaseSwitchCell::create() {
+    return std::shared_ptr<CardPurchaseSwitchCell>(new CardPurchaseSwitchCell);
+}
+
+CardPurchaseSwitchCell::CardPurchaseSwitchCell() : CardPurchaseBaseCell(UITableViewCellStyle::Default, std::nullopt) {
+    m_purchaseSwitch = PurchaseSwitch::create();
+    contentView()->addSubview(m_purchaseSwitch);
+    m_purchaseSwitch->makeConstraints([&](ConstraintMaker& make) {
+        makeControlColumnConstraints(make);
+        make.height.equalTo(16);
+    });
+}
+
+} // namespace zembu
