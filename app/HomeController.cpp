@@ -153,16 +153,16 @@ void HomeController::addNumField() {
     m_numField->setInputAccessoryView(toolbar);
 }
 
-// The list and the panel side by side in a view twice the screen's width. Its horizontal place is
-// left open on purpose: `switchPurchase` moves it by its frame, which the layout then keeps.
+// The list and the panel side by side in a view twice the screen's width. Constraints place it
+// vertically only: horizontally it keeps the frame it is given, starting at x 0, so that
+// `switchPurchase` can move it by its frame.
 void HomeController::addContent() {
     auto root = view();
-    m_contentView = UIView::create();
+    m_contentView = UIView::create({0, 0, 2 * ScreenWidth(), 0});
     root->addSubview(m_contentView);
     m_contentView->makeConstraints([&](ConstraintMaker& make) {
         make.top.equalTo(m_numField->bottomAnchor()).offset(20);
         make.bottom.equalTo(root);
-        make.width.equalTo(2 * ScreenWidth());
     });
 
     m_tableData = std::vector<std::string>{"QQ名片赞", "QQ空间人气", "QQ空间说说赞", "QQ空间主页赞"};
