@@ -2,7 +2,10 @@
 
 #include "Utils/Log.h"
 #include "Utils/RKEnv.h"
+#include "Utils/UIColor+Zembu.h"
+#include "Utils/UIImage+Zembu.h"
 #include "app/Constants.h"
+#include "app/MainTabBarController.h"
 #include "platform/clients/analytics/AnalyticsClient.h"
 #include "platform/clients/analytics/AnalyticsFeedback.h"
 #include "platform/clients/beecloud/BeeCloud.h"
@@ -11,6 +14,13 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITabBar.h"
+#include "platform/uikit/UITabBarItem.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <cmath>
 
 namespace zembu {
 
@@ -109,9 +119,31 @@ bool AppDelegate::application_openURL_sourceApplication_annotation(
 }
 
 void AppDelegate::styleBars() {
+    auto& navigationBar = UINavigationBar::appearance();
+    navigationBar.setBarTintColor(*UIColorFromHexString("#29262d", 0));
+    navigationBar.setTintColor(UIColor::whiteColor());
+    navigationBar.setShadowImage(std::make_shared<UIImage>());
+    navigationBar.setTitleTextAttributes({UIFont::fontWithName("Avenir-Book", 18), UIColor::whiteColor()});
+
+    UITabBarItem::appearance().setTitleTextAttributes({UIFont::systemFontOfSize(12), UIColorFromHex(0xa0a0a0)},
+                                                      UIControlState::Normal);
+
+    auto& tabBar = UITabBar::appearance();
+    tabBar.setBarTintColor(UIColor(1, 1, 1, 0.1));
+    tabBar.setBackgroundImage(std::make_shared<UIImage>());
+    tabBar.setTranslucent(true);
+    tabBar.setBackgroundImage(UIImage::imageNamed("tab_background.png"));
+    // A third of the screen's width, worked out in single precision and rounded up.
+    float indicatorWidth = std::ceil(float(ScreenWidth()) / 3.0f);
+    tabBar.setSelectionIndicatorImage(
+        imageWithColor(*UIColorFromHexString("#000000", 0.17f), CGRect(0, 0, indicatorWidth, 49)));
 }
 
 void AppDelegate::showMainWindow() {
+    window = UIWindow::create(UIScreen::mainScreen().bounds());
+    window->setRootViewController(MainTabBarController::create());
+    window->makeKeyAndVisible();
+    window->setBackgroundColor(UIColorFromHexString("#29262d", 1.0f));
 }
 
 } // namespace zembu

@@ -1,0 +1,94 @@
+// The zembu executable: the app, run headless by the simulator.
+#include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "platform/foundation/DataDirectory.h"
+#include "platform/simulator/Simulator.h"
+#include "platform/simulator/SimulatorOptions.h"
+#include "platform/uikit/UIApplication.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zembu;
+
+namespace {
+
+constexpr const char* Usage = R"(usage: zembu [--headless] [--script FILE] [--screen WxH@S] [--data-dir DIR] [--settings FILE]
+
+Runs the app headless, driven by a script of user actions (one command a line), read from
+FILE or else from standard input. Exit status: 0 after `quit` or the end of the script,
+1 on a failed expectation, 2 on a script or flag it cannot read or unusable settings.
+
+  --headless         run without a display (the only way here: there is none)
+  --script FILE      the script (default: standard input)
+  --screen WxH@S     the screen in points and its scale (default 375x667@2)
+  --data-dir DIR     what the phone keeps across launches (default $ZEMBU_DATA_DIR,
+                     else $XDG_DATA_HOME/zembu, else ~/.local/share/zembu)
+  --settings FILE    the deployment's settings (default $ZEMBU_SETTINGS, else
+                     config/development.json); ZEMBU_<Name> variables override it
+)";
+
+struct AppOptions {
+    std::optional<std::filesystem::path> dataDirectory;
+    std::optional<std::filesystem::path> settings;
+};
+
+// The app's own flags; the error names the flag it cannot read.
+std::optional<std::string> readAppFlags(const std::vector<std::string>& arguments, AppOptions& options) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        std::string flag = argument.substr(0, argument.find('='));
+        if (flag == "--headless" && flag == argument)
+            continue;
+        if (flag != "--data-dir" && flag != "--settings")
+            return "unknown argument \"" + argument + "\"";
+        std::string value;
+        if (flag.size() < argument.size())
+            value = argument.substr(flag.size() + 1);
+        else if (index + 1 < arguments.size())
+            value = arguments[++index];
+        if (value.empty())
+            return flag + " needs a value";
+        (flag == "--data-dir" ? options.dataDirectory : options.settings) = value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::cout << Usage;
+        return 0;
+    }
+    SimulatorOptions simulatorOptions;
+    AppOptions appOptions;
+    auto error = SimulatorOptions::takeFrom(arguments, simulatorOptions);
+    if (!error)
+        error = readAppFlags(arguments, appOptions);
+    if (error) {
+        std::cerr << "zembu: " << *error << "\n(zembu --help lists the flags)\n";
+        return 2;
+    }
+
+    if (appOptions.dataDirectory)
+        DataDirectory::set(*appOptions.dataDirectory);
+    try {
+        Settings::setCurrent(Settings::load(Settings::settingsFile(appOptions.settings)));
+    } catch (const SettingsError& settingsError) {
+        std::cerr << "zembu: " << settingsError.what() << '\n';
+        return 2;
+    }
+
+    // The bundle's registrations: the delegate class the app starts with and the URL schemes
+    // under which payment apps return.
+    UIApplication::registerDelegateClass("AppDelegate", [] { return AppDelegate::create(); });
+    UIApplication::sharedApplication()->setURLSchemes(AppDelegate::urlSchemes());
+
+    // There is no display to show the app on: it always runs headless. The simulator launches it
+    // as UIApplicationMain does, by the delegate's class name, and drives it by the script.
+    return Simulator::main(simulatorOptions, "AppDelegate");
+}
