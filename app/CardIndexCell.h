@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITableViewCell.h"
+#include "app/TileCell.h"
 
 #include <memory>
 #include <optional>
@@ -9,10 +8,9 @@
 
 namespace zembu {
 
-// A service row of the second home screen: the title centred on a translucent white tile that
-// lights up while a finger is on the row. The tile is 15 points shorter than the row, leaving a
-// gap under it, and 20 points in from each side.
-class CardIndexCell : public UITableViewCell {
+// A service row of the second home screen: the title on a tile 15 points shorter than the row,
+// from its top, leaving a gap under it, and 20 points in from each side.
+class CardIndexCell : public TileCell {
 public:
     // The rows' height.
     static CGFloat getHeight() { return 90; }
@@ -24,18 +22,8 @@ public:
 
     std::string className() const override { return "CardIndexCell"; }
 
-    const std::shared_ptr<UILabel>& titleLabel() const { return m_titleLabel; }
-    const std::shared_ptr<UIView>& wrapView() const { return m_wrapView; }
-
-    void setTitle(std::string title) { m_titleLabel->setText(std::move(title)); }
-    // The tile's own highlight instead of the platform's: alpha 0.3 while highlighted, else 0.1.
-    void setHighlighted(bool highlighted, bool animated) override;
-
 private:
     CardIndexCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
-
-    std::shared_ptr<UILabel> m_titleLabel;
-    std::shared_ptr<UIView> m_wrapView;
 };
 
 } // namespace zembu

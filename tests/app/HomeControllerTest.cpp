@@ -2,6 +2,7 @@
 
 #include "External/RKAlertView/RKCustomAlertView.h"
 #include "Utils/CardProductId.h"
+#include "app/CardIndexCell.h"
 #include "app/CardPurchaseTableView.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/app/SecondHomeFixture.h"
@@ -82,6 +83,28 @@ TEST_F(HomeControllerTest, WithNothingSavedTheFieldIsEmptyTheListHasFourRowsAndT
     EXPECT_EQ(listX(*screen), 0);
     EXPECT_EQ(panelX(*screen), 320);
     EXPECT_EQ(screen->contentView()->frame().minY(), 172);
+    // Each row's tile: 20 in from the sides, 15 short of the 90-point row.
+    auto firstRow = std::dynamic_pointer_cast<CardIndexCell>(screen->tableView()->visibleCells().at(0));
+    ASSERT_TRUE(firstRow);
+    testing::expectFrame(*firstRow, {0, 0, 320, 90});
+    testing::expectFrame(*firstRow->wrapView(), {20, 0, 280, 75});
+}
+
+TEST_F(HomeControllerTest, TilesLightUpWhileAFingerIsOnTheirRow) {
+    auto screen = showScreen();
+    auto check = [&](UITableView& table, const char* name) {
+        auto cell = std::dynamic_pointer_cast<TileCell>(table.visibleCells().back());
+        ASSERT_TRUE(cell) << name;
+        CGRect rect = cell->convertRect(cell->bounds(), nullptr).intersection(window->bounds());
+        window->touchDown(rect.center());
+        EXPECT_EQ(cell->wrapView()->alpha(), 0.3) << name;
+        window->touchUp(rect.center());
+        EXPECT_EQ(cell->wrapView()->alpha(), 0.1) << name;
+    };
+    typeNumber(*screen, "5");
+    tapText("取消");
+    check(*screen->tableView(), "service row"); // the lift slides the panel in
+    check(*screen->purchaseView(), "panel row");
 }
 
 TEST_F(HomeControllerTest, TheFreeRowIsAddedOnceWhenTheStatusIsFirstSeenOnAndNeverRemoved) {
