@@ -17,8 +17,8 @@ class UIWindow;
 // from a payment app. Main thread only.
 class AppDelegate : public UIResponder, public UIApplicationDelegate {
 public:
-    // Makes the window's root screen; the tab bar when none is given. A developer's hook: the
-    // simulator's `--root` opens another screen in its place.
+    // Makes the window's root screen; the tab bar when none is given. A developer's hook:
+    // `zembu --root` opens another screen in the tab bar's place.
     using RootFactory = std::function<std::shared_ptr<UIViewController>()>;
 
     static std::shared_ptr<AppDelegate> create(RootFactory makeRoot = {}) {
