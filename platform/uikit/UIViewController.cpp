@@ -26,17 +26,10 @@ std::shared_ptr<UIView> UIViewController::view() {
             platformLog.error(className() + ".loadView made no view; it gets a plain one");
             m_view = UIView::create(UIScreen::mainScreen().bounds());
         }
-        auto view = m_view;
-        if (!weak_from_this().expired()) {
-            m_viewConnected = true;
-            connectView(*view);
-        }
+        connectViewIfShared();
         viewDidLoad();
     }
-    if (!m_viewConnected && !weak_from_this().expired()) {
-        m_viewConnected = true;
-        connectView(*m_view);
-    }
+    connectViewIfShared();
     return m_view;
 }
 
@@ -47,7 +40,11 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
         m_view->setViewController({});
     m_view = std::move(view);
     m_viewConnected = false;
-    if (m_view && !weak_from_this().expired()) {
+    connectViewIfShared();
+}
+
+void UIViewController::connectViewIfShared() {
+    if (m_view && !m_viewConnected && !weak_from_this().expired()) {
         m_viewConnected = true;
         connectView(*m_view);
     }

@@ -74,7 +74,8 @@ public:
 protected:
     UIViewController() = default;
 
-    // Containers: make `child` a child (it leaves a former parent), or let it go.
+    // Containers: point `child` back at this controller as its parent (once this one is shared;
+    // `connectView` is the place to adopt children given earlier), or let it go.
     void adoptChild(const std::shared_ptr<UIViewController>& child);
     void releaseChild(const std::shared_ptr<UIViewController>& child);
     // Shows `to`'s view in place of `from`'s (either may be null) in `container` (null while the
@@ -92,6 +93,8 @@ protected:
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+
+    void connectViewIfShared();
 
     std::shared_ptr<UIView> m_view;
     bool m_viewConnected = false;

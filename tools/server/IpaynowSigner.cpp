@@ -1,5 +1,8 @@
 #include "tools/server/IpaynowSigner.h"
 
+#include "platform/foundation/NSURL.h"
+
+#include <algorithm>
 #include <openssl/evp.h>
 
 namespace zembu {
@@ -8,35 +11,11 @@ namespace {
 
 constexpr std::string_view FieldName = "sign_data=";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Form decoding: "%XX" is one byte and "+" a blank; a "%" without two hex digits is refused.
+// Form decoding: "+" is a blank and "%XX" one byte; a "%" without two hex digits is refused.
 std::optional<std::string> formDecode(std::string_view escaped) {
-    std::string text;
-    for (std::size_t index = 0; index < escaped.size(); ++index) {
-        char c = escaped[index];
-        if (c == '+') {
-            text += ' ';
-        } else if (c != '%') {
-            text += c;
-        } else {
-            int high = index + 2 < escaped.size() ? hexValue(escaped[index + 1]) : -1;
-            int low = high >= 0 ? hexValue(escaped[index + 2]) : -1;
-            if (low < 0)
-                return std::nullopt;
-            text += char(high * 16 + low);
-            index += 2;
-        }
-    }
-    return text;
+    std::string plusAsBlank(escaped);
+    std::replace(plusAsBlank.begin(), plusAsBlank.end(), '+', ' ');
+    return NSURL::percentUnescape(plusAsBlank);
 }
 
 } // namespace
