@@ -42,7 +42,7 @@ void CardPurchaseController::initWithStyle(UITableViewStyle) {
     fatalUnimplementedInitializer("CardPurchaseController", "init(style:)");
 }
 
-void CardPurchaseController::initWithNibName() {
+void CardPurchaseController::initWithNibName_bundle() {
     fatalUnimplementedInitializer("CardPurchaseController", "init(nibName:bundle:)");
 }
 

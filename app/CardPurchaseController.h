@@ -27,7 +27,7 @@ public:
     static std::shared_ptr<CardPurchaseController> create(CardType cardType);
     // Forms are made for a service only: the inherited initialisers stop the process.
     [[noreturn]] static void initWithStyle(UITableViewStyle style);
-    [[noreturn]] static void initWithNibName();
+    [[noreturn]] static void initWithNibName_bundle();
     [[noreturn]] static void initWithCoder();
 
     std::string className() const override { return "CardPurchaseController"; }
