@@ -1,8 +1,8 @@
 #include "app/RecordText.h"
 
 #include "Utils/ISO8601DateParser.h"
+#include "Utils/LocalTimeFormatter.h"
 #include "app/Constants.h"
-#include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSURL.h"
 
 #include <algorithm>
@@ -49,9 +49,7 @@ std::string recordTimeText(const std::string& createTime) {
     auto date = ISO8601DateParser::dateFromString(createTime);
     if (!date)
         return {};
-    NSDateFormatter formatter;
-    formatter.setDateFormat("yyyy年MM月dd日 HH:mm");
-    return formatter.stringFromDate(*date);
+    return LocalTimeFormatter("yyyy年MM月dd日 HH:mm").string(*date);
 }
 
 std::string avatarAddress(const std::string& account) {
