@@ -22,15 +22,6 @@ protected:
         return screen;
     }
 
-    static std::vector<std::string> rowTitles(UITableView& table) {
-        std::vector<std::string> titles;
-        auto source = table.dataSource();
-        for (int row = 0; row < source->tableView_numberOfRowsInSection(table, 0); ++row) {
-            auto cell = source->tableView_cellForRowAtIndexPath(table, NSIndexPath::indexPathForRow(row, 0));
-            titles.push_back(cell->shownTexts().empty() ? "" : cell->shownTexts().front().text);
-        }
-        return titles;
-    }
     static std::vector<std::string> texts(const UIView& view) {
         std::vector<std::string> all;
         for (const auto& shown : view.shownTexts())
