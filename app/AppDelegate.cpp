@@ -141,7 +141,7 @@ void AppDelegate::styleBars() {
 
 void AppDelegate::showMainWindow() {
     window = UIWindow::create(UIScreen::mainScreen().bounds());
-    window->setRootViewController(MainTabBarController::create());
+    window->setRootViewController(m_makeRoot ? m_makeRoot() : MainTabBarController::create());
     window->makeKeyAndVisible();
     window->setBackgroundColor(UIColorFromHexString("#29262d", 1.0f));
 }

@@ -3,19 +3,27 @@
 #include "platform/uikit/UIApplicationDelegate.h"
 #include "platform/uikit/UIResponder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zembu {
 
+class UIViewController;
 class UIWindow;
 
 // The application's delegate: the launch sequence, the return to the foreground and the return
 // from a payment app. Main thread only.
 class AppDelegate : public UIResponder, public UIApplicationDelegate {
 public:
-    static std::shared_ptr<AppDelegate> create() { return std::shared_ptr<AppDelegate>(new AppDelegate); }
+    // Makes the window's root screen; the tab bar when none is given. A developer's hook:
+    // `zembu --root` opens another screen in the tab bar's place.
+    using RootFactory = std::function<std::shared_ptr<UIViewController>()>;
+
+    static std::shared_ptr<AppDelegate> create(RootFactory makeRoot = {}) {
+        return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(makeRoot)));
+    }
     std::string className() const override { return "AppDelegate"; }
     const SelectorTable& selectorTable() const override;
 
@@ -37,11 +45,13 @@ public:
                                                           const Id& annotation) override;
 
 private:
-    AppDelegate() = default;
+    explicit AppDelegate(RootFactory makeRoot) : m_makeRoot(std::move(makeRoot)) {}
 
     static void styleBars();
     static void scheduleReminder(UIApplication& application);
     void showMainWindow();
+
+    RootFactory m_makeRoot;
 };
 
 } // namespace zembu

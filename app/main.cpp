@@ -1,5 +1,6 @@
 // The zembu executable: the app, run headless by the simulator.
 #include "app/AppDelegate.h"
+#include "app/HomeController.h"
 #include "app/Settings.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/simulator/Simulator.h"
@@ -16,6 +17,7 @@ using namespace zembu;
 namespace {
 
 constexpr const char* Usage = R"(usage: zembu [--headless] [--script FILE] [--screen WxH@S] [--data-dir DIR] [--settings FILE]
+             [--root second-home]
 
 Runs the app headless, driven by a script of user actions (one command a line), read from
 FILE or else from standard input. Exit status: 0 after `quit` or the end of the script,
@@ -28,11 +30,14 @@ FILE or else from standard input. Exit status: 0 after `quit` or the end of the 
                      else $XDG_DATA_HOME/zembu, else ~/.local/share/zembu)
   --settings FILE    the deployment's settings (default $ZEMBU_SETTINGS, else
                      config/development.json); ZEMBU_<Name> variables override it
+  --root second-home open the second home screen in place of the tab bar (no tab
+                     of the app leads to it)
 )";
 
 struct AppOptions {
     std::optional<std::filesystem::path> dataDirectory;
     std::optional<std::filesystem::path> settings;
+    std::optional<std::string> root;
 };
 
 // The app's own flags; the error names the flag it cannot read.
@@ -42,7 +47,7 @@ std::optional<std::string> readAppFlags(const std::vector<std::string>& argument
         std::string flag = argument.substr(0, argument.find('='));
         if (flag == "--headless" && flag == argument)
             continue;
-        if (flag != "--data-dir" && flag != "--settings")
+        if (flag != "--data-dir" && flag != "--settings" && flag != "--root")
             return "unknown argument \"" + argument + "\"";
         std::string value;
         if (flag.size() < argument.size())
@@ -51,7 +56,13 @@ std::optional<std::string> readAppFlags(const std::vector<std::string>& argument
             value = arguments[++index];
         if (value.empty())
             return flag + " needs a value";
-        (flag == "--data-dir" ? options.dataDirectory : options.settings) = value;
+        if (flag == "--root") {
+            if (value != "second-home")
+                return "--root: unknown screen \"" + value + "\" (the one there is: second-home)";
+            options.root = value;
+        } else {
+            (flag == "--data-dir" ? options.dataDirectory : options.settings) = value;
+        }
     }
     return std::nullopt;
 }
@@ -85,7 +96,10 @@ int main(int argc, char** argv) {
 
     // The bundle's registrations: the delegate class the app starts with and the URL schemes
     // under which payment apps return.
-    UIApplication::registerDelegateClass("AppDelegate", [] { return AppDelegate::create(); });
+    AppDelegate::RootFactory makeRoot;
+    if (appOptions.root)
+        makeRoot = [] { return HomeController::create(); };
+    UIApplication::registerDelegateClass("AppDelegate", [makeRoot] { return AppDelegate::create(makeRoot); });
     UIApplication::sharedApplication()->setURLSchemes(AppDelegate::urlSchemes());
 
     // There is no display to show the app on: it always runs headless. The simulator launches it

@@ -1,0 +1,22 @@
+#include "app/CardIndexCell.h"
+
+namespace zembu {
+
+std::shared_ptr<CardIndexCell> CardIndexCell::create(UITableViewCellStyle style,
+                                                     std::optional<std::string> reuseIdentifier) {
+    return std::shared_ptr<CardIndexCell>(new CardIndexCell(style, std::move(reuseIdentifier)));
+}
+
+void CardIndexCell::initWithCoder() { fatalInitCoderNotImplemented(); }
+
+CardIndexCell::CardIndexCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+    : TileCell(style, std::move(reuseIdentifier), 13) {
+    wrapView()->makeConstraints([&](ConstraintMaker& make) {
+        make.centerX.equalTo(*this);
+        make.top.equalTo(*this);
+        make.height.equalTo(getHeight() - 15);
+        make.width.equalTo(widthAnchor()).offset(-40);
+    });
+}
+
+} // namespace zembu
