@@ -31,7 +31,7 @@ CardCollectionView::CardCollectionView(const CGRect& frame, std::shared_ptr<UICo
     : UICollectionView(frame, std::move(layout)) {}
 
 void CardCollectionView::initWithFrame_collectionViewLayout() {
-    fatalUnimplementedInitializer("Zembu.CardCollectionView", "init(frame:collectionViewLayout:)");
+    fatalUnimplementedInitializer("CardCollectionView", "init(frame:collectionViewLayout:)");
 }
 
 void CardCollectionView::initWithCoder() {

@@ -14,7 +14,7 @@ std::shared_ptr<MainTabBarController> MainTabBarController::create() {
 }
 
 void MainTabBarController::initWithNibName_bundle() {
-    fatalUnimplementedInitializer("Zembu.MainTabBarController", "init(nibName:bundle:)");
+    fatalUnimplementedInitializer("MainTabBarController", "init(nibName:bundle:)");
 }
 
 void MainTabBarController::initWithCoder() {

@@ -166,7 +166,8 @@ TEST_F(AppScenarioTest, RecordsShowTheOrdersOfThisDeviceWithTheirTextsAndTimes) 
     postOrder(100, "12345", 8000);
     postOrder(400, "67890", 5000);
 
-    auto result = run("tap-text 记录\nwait-text 没有更多了\nwait-text 账号 12345 购买了 8000名片赞\ntexts\nquit\n");
+    // The avatars load after the rows show: give their requests time to reach the server.
+    auto result = run("tap-text 记录\nwait-text 没有更多了\nwait-text 账号 12345 购买了 8000名片赞\ntexts\nwait 1\nquit\n");
 
     // The posted orders, newest first, then the seeded one; the times in the device's zone (UTC+8).
     httplib::Client client("127.0.0.1", server->port());
