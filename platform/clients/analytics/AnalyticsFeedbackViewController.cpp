@@ -37,7 +37,8 @@ const SelectorTable& AnalyticsFeedbackViewController::selectorTable() const {
 void AnalyticsFeedbackViewController::viewDidLoad() {
     navigationItem()->setTitle("意见反馈");
     auto root = view();
-    root->setBackgroundColor(UIColor(0.94, 0.94, 0.96, 1));
+    // Dark, so that the host app's light bar texts stay readable over it.
+    root->setBackgroundColor(UIColor(0.16, 0.15, 0.18, 1));
 
     // A white box with the field inset in it, so the text keeps off the box's edges.
     auto box = UIView::create();
@@ -77,7 +78,7 @@ void AnalyticsFeedbackViewController::viewDidLoad() {
     m_statusLabel = UILabel::create();
     m_statusLabel->setTextAlignment(NSTextAlignment::Center);
     m_statusLabel->setFont(UIFont::systemFontOfSize(14));
-    m_statusLabel->setTextColor(UIColor::darkGrayColor());
+    m_statusLabel->setTextColor(UIColor::lightGrayColor());
     root->addSubview(m_statusLabel);
     m_statusLabel->makeConstraints([&](ConstraintMaker& make) {
         make.left.equalTo(box);
