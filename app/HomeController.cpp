@@ -264,6 +264,16 @@ CGFloat HomeController::tableView_heightForRowAtIndexPath(UITableView&, const NS
     return CardIndexCell::getHeight();
 }
 
+CGFloat HomeController::tableView_heightForHeaderInSection(UITableView&, int section) {
+    return section == 0 ? 0 : 20;
+}
+
+std::shared_ptr<UIView> HomeController::tableView_viewForHeaderInSection(UITableView& tableView, int) {
+    auto header = UIView::create({0, 0, tableView.bounds().width(), 20});
+    header->setBackgroundColor(UIColorFromHex(0xF8F8F8));
+    return header;
+}
+
 void HomeController::tableView_didSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
     if (m_numField->text().empty()) {
         auto dialog = RKCustomAlertView::create();

@@ -62,6 +62,9 @@ public:
                                                                      const NSIndexPath& indexPath) override;
     CGFloat tableView_heightForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     void tableView_didSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
+    // 0 for the list's one section, so its header never shows; 20 for any other.
+    CGFloat tableView_heightForHeaderInSection(UITableView& tableView, int section) override;
+    std::shared_ptr<UIView> tableView_viewForHeaderInSection(UITableView& tableView, int section) override;
 
     bool textFieldShouldReturn(UITextField& textField) override { return true; }
 
