@@ -25,6 +25,9 @@ constexpr char IsRatedKey[] = "isRated";
 constexpr int BackSection = 1;
 constexpr CGFloat HeaderHeight = 40;
 constexpr CGFloat FooterHeight = 80;
+// The free order: the price it stands for, and no count.
+constexpr std::int64_t FreeOrderBalance = 6;
+constexpr std::int64_t FreeOrderCount = 0;
 
 std::shared_ptr<UIView> payeeNote() {
     auto footer = UIView::create({0, 0, ScreenWidth(), FooterHeight});
@@ -122,7 +125,8 @@ void CardPurchaseTableView::claimFreeOrder() {
         // Set before the request goes out: the offer is claimed whatever the server answers.
         defaults->setBool(true, IsRatedKey);
         auto account = std::to_string(defaults->integerForKey(AccountKey()));
-        NetworkManager::sharedInstance().postCard(CardType::QQQuan, account, 6, 0, "rateQuan");
+        NetworkManager::sharedInstance().postCard(CardType::QQQuan, account, FreeOrderBalance, FreeOrderCount,
+                                                  "rateQuan");
     }
     UIApplication::sharedApplication()->openURL(NSURL::URLWithString(Settings::current()->storePageURL));
 }
