@@ -62,8 +62,11 @@ std::int64_t NSUserDefaults::integerForKey(const std::string& key) const {
     auto value = objectForKey(key);
     if (value.is_number_integer())
         return value.get<std::int64_t>();
-    if (value.is_number_float())
-        return std::int64_t(value.get<double>());
+    if (value.is_number_float()) {
+        // The file is outside input: a number beyond 64 bits would make the cast undefined.
+        double number = value.get<double>();
+        return number >= -9223372036854775808.0 && number < 9223372036854775808.0 ? std::int64_t(number) : 0;
+    }
     if (value.is_boolean())
         return value.get<bool>() ? 1 : 0;
     return 0;
