@@ -101,7 +101,7 @@ void NSUserDefaults::setObject(const nlohmann::json& value, const std::string& k
         m_values.erase(key);
     else
         m_values[key] = value;
-    write();
+    synchronize();
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
@@ -110,10 +110,6 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
 
 bool NSUserDefaults::synchronize() {
     return JsonFile::save(m_file, m_values);
-}
-
-void NSUserDefaults::write() {
-    JsonFile::save(m_file, m_values);
 }
 
 } // namespace zembu
