@@ -62,8 +62,11 @@ std::int64_t NSUserDefaults::integerForKey(const std::string& key) const {
     auto value = objectForKey(key);
     if (value.is_number_integer())
         return value.get<std::int64_t>();
-    if (value.is_number_float())
-        return std::int64_t(value.get<double>());
+    if (value.is_number_float()) {
+        // The file is outside input: a number beyond 64 bits would make the cast undefined.
+        double number = value.get<double>();
+        return number >= -9223372036854775808.0 && number < 9223372036854775808.0 ? std::int64_t(number) : 0;
+    }
     if (value.is_boolean())
         return value.get<bool>() ? 1 : 0;
     return 0;
@@ -98,7 +101,7 @@ void NSUserDefaults::setObject(const nlohmann::json& value, const std::string& k
         m_values.erase(key);
     else
         m_values[key] = value;
-    write();
+    synchronize();
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
@@ -107,10 +110,6 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
 
 bool NSUserDefaults::synchronize() {
     return JsonFile::save(m_file, m_values);
-}
-
-void NSUserDefaults::write() {
-    JsonFile::save(m_file, m_values);
 }
 
 } // namespace zembu

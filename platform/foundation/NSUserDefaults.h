@@ -35,7 +35,6 @@ public:
 private:
     explicit NSUserDefaults(std::filesystem::path file);
     static std::shared_ptr<NSUserDefaults> named(const std::string& fileStem);
-    void write();
 
     std::filesystem::path m_file;
     nlohmann::json m_values;

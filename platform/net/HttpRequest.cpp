@@ -1,24 +1,8 @@
 #include "platform/net/HttpRequest.h"
 
-namespace zembu {
+#include "platform/foundation/NSURL.h"
 
-std::string percentEncoded(std::string_view text) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += Hex[c >> 4];
-            encoded += Hex[c & 0xF];
-        }
-    }
-    return encoded;
-}
+namespace zembu {
 
 std::string HttpRequest::urlWithQuery() const {
     if (query.empty())
@@ -27,7 +11,7 @@ std::string HttpRequest::urlWithQuery() const {
     char separator = url.find('?') == std::string::npos ? '?' : '&';
     for (const auto& [name, value] : query) {
         full += separator;
-        full += percentEncoded(name) + "=" + percentEncoded(value);
+        full += NSURL::percentEscape(name) + "=" + NSURL::percentEscape(value);
         separator = '&';
     }
     return full;

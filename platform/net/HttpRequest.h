@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +21,7 @@ struct HttpRequest {
 
     std::string method = "GET";
     std::string url;
-    Fields query;   // appended to `url`, each name and value percent-encoded
+    Fields query;   // appended to `url`, each name and value percent-escaped (NSURL::percentEscape)
     Fields headers; // sent as given
     std::string body;
     std::string contentType;              // sent as "Content-Type" when not empty
@@ -32,9 +31,5 @@ struct HttpRequest {
     // `url` with `query` appended after "?" (or "&" when `url` already has a query).
     std::string urlWithQuery() const;
 };
-
-// Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~"),
-// as a query name or value needs.
-std::string percentEncoded(std::string_view text);
 
 } // namespace zembu

@@ -15,14 +15,14 @@ namespace {
 // What follows a command word.
 enum class Arguments { None, Point, Drag, Text, TextAndSeconds, Seconds, Address, Steering };
 
-struct CommandSpec {
+struct CommandForm {
     std::string_view name;
     ScriptCommandKind kind;
     Arguments arguments;
     std::string_view usage;
 };
 
-constexpr CommandSpec Commands[] = {
+constexpr CommandForm Commands[] = {
     {"tap", ScriptCommandKind::Tap, Arguments::Point, "tap X Y"},
     {"tap-text", ScriptCommandKind::TapText, Arguments::Text, "tap-text TEXT"},
     {"swipe", ScriptCommandKind::Swipe, Arguments::Drag, "swipe X Y DX DY"},
@@ -38,12 +38,10 @@ constexpr CommandSpec Commands[] = {
     {"open-url", ScriptCommandKind::OpenURL, Arguments::Address, "open-url URL"},
     {"background", ScriptCommandKind::Background, Arguments::None, "background"},
     {"foreground", ScriptCommandKind::Foreground, Arguments::None, "foreground"},
-    {"store", ScriptCommandKind::Steer, Arguments::Steering, ""},
-    {"payapp", ScriptCommandKind::Steer, Arguments::Steering, ""},
-    {"bmob", ScriptCommandKind::Steer, Arguments::Steering, ""},
-    {"analytics-config", ScriptCommandKind::Steer, Arguments::Steering, ""},
     {"quit", ScriptCommandKind::Quit, Arguments::None, "quit"},
 };
+// Every line whose first word the sandbox takes ("store", "payapp", ...); the sandbox checks the rest.
+constexpr CommandForm SteeringForm{"", ScriptCommandKind::Steer, Arguments::Steering, ""};
 
 struct Token {
     std::string text;
@@ -125,9 +123,9 @@ std::optional<std::string> textOf(std::string_view line, const std::vector<Token
 std::string_view ScriptCommand::nameOf(ScriptCommandKind kind) {
     if (kind == ScriptCommandKind::Steer)
         return "steering";
-    for (const auto& spec : Commands) {
-        if (spec.kind == kind)
-            return spec.name;
+    for (const auto& form : Commands) {
+        if (form.kind == kind)
+            return form.name;
     }
     return "?";
 }
@@ -141,35 +139,37 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
     if (tokens.empty())
         return std::monostate{};
 
-    const CommandSpec* spec = nullptr;
+    const CommandForm* form = nullptr;
+    if (!tokens[0].quoted && Sandbox::handles(tokens[0].text))
+        form = &SteeringForm;
     for (const auto& candidate : Commands) {
         if (!tokens[0].quoted && candidate.name == tokens[0].text)
-            spec = &candidate;
+            form = &candidate;
     }
-    if (!spec)
+    if (!form)
         return fail("unknown command \"" + tokens[0].text + "\"");
 
     ScriptCommand command;
-    command.kind = spec->kind;
+    command.kind = form->kind;
     command.line = line;
     std::size_t count = tokens.size() - 1;
-    auto usage = [&] { return fail("usage: " + std::string(spec->usage)); };
+    auto usage = [&] { return fail("usage: " + std::string(form->usage)); };
 
-    switch (spec->arguments) {
+    switch (form->arguments) {
     case Arguments::None:
         if (count != 0)
             return usage();
         break;
     case Arguments::Point:
     case Arguments::Drag: {
-        std::size_t wanted = spec->arguments == Arguments::Point ? 2 : 4;
+        std::size_t wanted = form->arguments == Arguments::Point ? 2 : 4;
         if (count != wanted)
             return usage();
         double values[4] = {};
         for (std::size_t index = 0; index < wanted; ++index) {
             auto value = number(tokens[index + 1]);
             if (!value)
-                return fail("\"" + tokens[index + 1].text + "\" is not a number; usage: " + std::string(spec->usage));
+                return fail("\"" + tokens[index + 1].text + "\" is not a number; usage: " + std::string(form->usage));
             values[index] = *value;
         }
         command.point = {values[0], values[1]};
@@ -186,7 +186,7 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
     case Arguments::Text:
     case Arguments::TextAndSeconds: {
         std::size_t last = tokens.size();
-        if (spec->arguments == Arguments::TextAndSeconds) {
+        if (form->arguments == Arguments::TextAndSeconds) {
             command.seconds = DefaultWaitTextSeconds;
             auto seconds = count >= 2 ? number(tokens.back()) : std::nullopt;
             if (seconds && *seconds < 0)
@@ -205,7 +205,7 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
     case Arguments::Address: {
         auto address = count == 1 && !tokens[1].quoted ? NSURL::URLWithString(tokens[1].text) : nullptr;
         if (!address || !NSURL::isScheme(address->scheme()))
-            return fail("usage: " + std::string(spec->usage) + " (an address with a scheme)");
+            return fail("usage: " + std::string(form->usage) + " (an address with a scheme)");
         command.text = tokens[1].text;
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Aes128Cbc.h"
 #include "tools/server/AvatarImage.h"
+#include "tools/server/HexText.h"
 #include "tools/server/IpaynowSigner.h"
 #include "tools/server/ServerLog.h"
 
@@ -25,16 +26,6 @@ constexpr const char* AppHeaders[] = {"App-ID", "App-Version", "App-DeviceId"};
 constexpr int PaidStatus = 50;
 constexpr int UnpaidStatus = 0;
 
-std::string hex(std::string_view bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0f];
-    }
-    return text;
-}
-
 // What tests need to see of a request: method, path, the raw query, the app's headers (only
 // those sent), the content type and the body (as text for forms, else as hex).
 nlohmann::json describe(const httplib::Request& request) {
@@ -55,7 +46,7 @@ nlohmann::json describe(const httplib::Request& request) {
     if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
         received["body"] = request.body;
     else
-        received["body_hex"] = hex(request.body);
+        received["body_hex"] = hexText(request.body);
     return received;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/server/IpaynowSigner.h"
 
 #include "platform/foundation/NSURL.h"
+#include "tools/server/HexText.h"
 
 #include <algorithm>
 #include <openssl/evp.h>
@@ -36,13 +37,7 @@ std::string IpaynowSigner::signature(std::string_view presignText, std::string_v
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(material.data(), material.size(), digest, &length, EVP_md5(), nullptr);
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int index = 0; index < length; ++index) {
-        hex += Hex[digest[index] >> 4];
-        hex += Hex[digest[index] & 0x0f];
-    }
-    return hex;
+    return hexText({reinterpret_cast<const char*>(digest), length});
 }
 
 } // namespace zembu

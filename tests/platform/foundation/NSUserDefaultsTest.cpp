@@ -44,6 +44,19 @@ TEST_F(NSUserDefaultsTest, MissingAndRemovedValuesReadAsDefaults) {
     EXPECT_EQ(suite->stringForKey("Name"), std::nullopt);
 }
 
+TEST_F(NSUserDefaultsTest, NumbersInTheFileAreReadAsWholeNumbersWithinRange) {
+    auto file = NSUserDefaults::suiteNamed("zembu")->file();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"fraction": -2.7, "huge": 1e300, "tiny": -1e300, "flag": true})";
+
+    reopen(dataFolder());
+    auto suite = NSUserDefaults::suiteNamed("zembu");
+    EXPECT_EQ(suite->integerForKey("fraction"), -2);
+    EXPECT_EQ(suite->integerForKey("huge"), 0);
+    EXPECT_EQ(suite->integerForKey("tiny"), 0);
+    EXPECT_EQ(suite->integerForKey("flag"), 1);
+}
+
 TEST_F(NSUserDefaultsTest, SuiteNamesThatCouldLeaveTheFolderAreRefused) {
     for (const char* name : {"", "..", "a/b", "../zembu", "standard"})
         EXPECT_EQ(NSUserDefaults::suiteNamed(name), nullptr) << name;

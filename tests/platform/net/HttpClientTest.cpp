@@ -9,30 +9,32 @@ namespace {
 
 class HttpClientTest : public testing::PlatformFixture {
 protected:
-    // Sends and runs the main loop until the completion has run; counts its runs.
+    // Sends and runs the main loop until the completion has run; counts its runs. What the
+    // completion writes is shared with it, so a completion that comes after a timed-out wait
+    // touches nothing freed.
     HttpResponse exchange(HttpRequest request) {
-        std::optional<HttpResponse> received;
-        HttpClient::shared().send(std::move(request), [&](HttpResponse response) {
-            ++m_completions;
-            m_completionThread = std::this_thread::get_id();
-            received = std::move(response);
+        struct Received {
+            std::optional<HttpResponse> response;
+            int completions = 0;
+            std::thread::id thread;
+        };
+        auto received = std::make_shared<Received>();
+        HttpClient::shared().send(std::move(request), [received](HttpResponse response) {
+            ++received->completions;
+            received->thread = std::this_thread::get_id();
+            received->response = std::move(response);
         });
-        EXPECT_TRUE(loop().runUntil([&] { return received.has_value(); }, 10.0));
+        EXPECT_TRUE(loop().runUntil([&] { return received->response.has_value(); }, 10.0));
         // Nothing further arrives for the same request.
         loop().runUntil([] { return false; }, 0.05);
-        EXPECT_EQ(m_completions, 1);
-        EXPECT_EQ(m_completionThread, std::this_thread::get_id());
-        m_completions = 0;
-        return received.value_or(HttpResponse{});
+        EXPECT_EQ(received->completions, 1);
+        EXPECT_EQ(received->thread, std::this_thread::get_id());
+        return received->response.value_or(HttpResponse{});
     }
 
     HttpRequest get(const std::string& path) const { return {.url = server.baseURL() + path}; }
 
     testing::LoopbackHttpServer server;
-
-private:
-    int m_completions = 0;
-    std::thread::id m_completionThread;
 };
 
 TEST_F(HttpClientTest, SendsQueryHeadersAndBodyAsGiven) {
