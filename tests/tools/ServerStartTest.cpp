@@ -82,6 +82,8 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
         {{"--settings", settingsWith("IpaynowAppID", 1450000000000001)},
          "setting IpaynowAppID must be a text"},
         {{"--settings", settingsWith("IpaynowAppID", "145000000000001")}, "setting IpaynowAppID must be 16"},
+        {{"--settings", settingsWith("IpaynowSignSecret", nullptr)}, "setting IpaynowSignSecret must be a text"},
+        {{"--settings", settingsWith("IpaynowSignSecret", "")}, "setting IpaynowSignSecret must be a text"},
         {{"--settings", writeFile("broken.json", "{\"AESKey\": ")}, "is not valid JSON"},
         {{"--settings", writeFile("list.json", "[]")}, "must hold a JSON object"},
         {{"--settings", (m_folder.path() / "absent.json").string()}, "cannot be read"},

@@ -73,6 +73,18 @@ std::string readSetting(const nlohmann::json& settings, const std::filesystem::p
     return value;
 }
 
+// The server's own secret for Ipaynow signatures: any text that is not empty, never shown.
+std::string readSignSecret(const nlohmann::json& settings, const std::string& file) {
+    constexpr const char* Name = "IpaynowSignSecret";
+    if (const char* fromEnvironment = std::getenv("ZEMBU_IpaynowSignSecret"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    auto found = settings.find(Name);
+    if (found == settings.end() || !found->is_string() || found->get<std::string>().empty())
+        throw Error(std::string("setting ") + Name + " must be a text that is not empty: set it in " + file +
+                    " or in ZEMBU_" + Name + ", or pass --sign-secret");
+    return found->get<std::string>();
+}
+
 int parseWhole(const std::string& flag, const std::string& text, int lowest, int highest) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -140,6 +152,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
         if (secret->empty())
             throw Error("--sign-secret must not be empty");
         options.signSecret = *secret;
+    } else {
+        options.signSecret = readSignSecret(settings, *settingsFile);
     }
 
     options.onlineParams = {{"status", 0}, {"payments", {"apple", "alipay"}}, {"show_bmob", false}};
@@ -194,7 +208,7 @@ The local app server, on 127.0.0.1 only. Its first line of output is
                          a row with "device_id" goes to that device only
   --fault MODE           fault of the /api/ routes: none, html, json500, empty,
                          delay:MS, drop (default none)
-  --sign-secret TEXT     secret of the Ipaynow signature (default: a development value)
+  --sign-secret TEXT     secret of the Ipaynow signature (default: the setting IpaynowSignSecret)
 
 Admin routes (tests):
   GET    /admin/requests        what the server received, oldest first

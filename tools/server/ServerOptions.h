@@ -30,7 +30,7 @@ struct ServerOptions {
     std::string aesIv;
     std::string ipaynowAppId;
     // Shared with the payment service only, never with the app; the default serves development.
-    std::string signSecret = "zembu-dev-sign-secret";
+    std::string signSecret; // the settings' IpaynowSignSecret, or --sign-secret
     nlohmann::json onlineParams;
     // Records rows served to every device (or, when a row names a "device_id", to that device).
     nlohmann::json seedRecords = nlohmann::json::array();
