@@ -24,7 +24,11 @@ std::shared_ptr<CGImage> CGImage::adoptSurface(cairo_surface_t* surface) {
     return std::shared_ptr<CGImage>(new CGImage(surface));
 }
 
-std::shared_ptr<CGImage> CGImage::createWithRGBA(const std::uint8_t* rgba, int width, int height) {
+namespace {
+
+// A fresh bitmap for `convert(row, y)` to fill, row by row; null when a side is not positive.
+template <typename RowConverter>
+std::shared_ptr<CGImage> createFilled(int width, int height, RowConverter convert) {
     if (width <= 0 || height <= 0)
         return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -35,17 +39,37 @@ std::shared_ptr<CGImage> CGImage::createWithRGBA(const std::uint8_t* rgba, int w
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+    for (int y = 0; y < height; ++y)
+        convert(reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride), y);
+    cairo_surface_mark_dirty(surface);
+    return CGImage::adoptSurface(surface);
+}
+
+} // namespace
+
+std::shared_ptr<CGImage> CGImage::createWithRGBA(const std::uint8_t* rgba, int width, int height) {
+    auto convert = [rgba, width](std::uint32_t* row, int y) {
         const std::uint8_t* source = rgba + std::size_t(y) * width * 4;
         for (int x = 0; x < width; ++x, source += 4) {
             std::uint32_t alpha = source[3];
+            if (alpha == 255) {
+                row[x] = 0xff000000u | std::uint32_t(source[0]) << 16 | std::uint32_t(source[1]) << 8 | source[2];
+                continue;
+            }
             auto premultiply = [alpha](std::uint32_t value) { return (value * alpha + 127) / 255; };
             row[x] = alpha << 24 | premultiply(source[0]) << 16 | premultiply(source[1]) << 8 | premultiply(source[2]);
         }
-    }
-    cairo_surface_mark_dirty(surface);
-    return adoptSurface(surface);
+    };
+    return createFilled(width, height, convert);
+}
+
+std::shared_ptr<CGImage> CGImage::createWithRGB(const std::uint8_t* rgb, int width, int height) {
+    auto convert = [rgb, width](std::uint32_t* row, int y) {
+        const std::uint8_t* source = rgb + std::size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x, source += 3)
+            row[x] = 0xff000000u | std::uint32_t(source[0]) << 16 | std::uint32_t(source[1]) << 8 | source[2];
+    };
+    return createFilled(width, height, convert);
 }
 
 UIColor CGImage::colorAtPixel(int x, int y) const {

@@ -17,6 +17,8 @@ class CGImage {
 public:
     // From straight (not premultiplied) RGBA bytes, row after row; null when a side is not positive.
     static std::shared_ptr<CGImage> createWithRGBA(const std::uint8_t* rgba, int width, int height);
+    // From opaque RGB bytes (3 a pixel), row after row; null when a side is not positive.
+    static std::shared_ptr<CGImage> createWithRGB(const std::uint8_t* rgb, int width, int height);
     // Takes over a cairo image surface that nobody draws into any more.
     static std::shared_ptr<CGImage> adoptSurface(cairo_surface_t* surface);
 

@@ -50,10 +50,15 @@ std::shared_ptr<UIImage> UIImage::imageWithData(std::span<const std::uint8_t> da
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &channels, 4);
+    if (!stbi_info_from_memory(data.data(), int(data.size()), &width, &height, &channels))
+        return nullptr;
+    // A file without alpha (grey or RGB, as the full-screen backdrop) needs no premultiplying and
+    // decodes to fewer bytes.
+    const bool opaque = channels == 1 || channels == 3;
+    stbi_uc* pixels = stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &channels, opaque ? 3 : 4);
     if (!pixels)
         return nullptr;
-    auto image = CGImage::createWithRGBA(pixels, width, height);
+    auto image = opaque ? CGImage::createWithRGB(pixels, width, height) : CGImage::createWithRGBA(pixels, width, height);
     stbi_image_free(pixels);
     if (!image)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -22,6 +23,8 @@ void UIApplication::registerDelegateClass(const std::string& className, Delegate
 
 std::shared_ptr<UIApplication> UIApplication::launch(const std::string& delegateClassName,
                                                      const nlohmann::json& launchOptions) {
+    // Meanwhile the app makes its first screens, up to their first text.
+    UIFont::loadConfigurationInBackground();
     auto found = delegateClasses().find(delegateClassName);
     auto delegate = found != delegateClasses().end() && found->second ? found->second() : nullptr;
     if (!delegate) {

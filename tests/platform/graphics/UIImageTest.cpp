@@ -4,6 +4,10 @@
 #include "support/GifWriter.h"
 #include "support/PlatformFixture.h"
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <fstream>
 
 namespace zembu {
@@ -51,6 +55,34 @@ TEST_F(UIImageTest, NamedImagesTakeTheirScaleFromTheFileName) {
     EXPECT_FALSE(UIImage::imageNamed("missing.png"));
     EXPECT_FALSE(UIImage::imageNamed("broken.png"));
     EXPECT_FALSE(UIImage::imageWithData({}));
+}
+
+// Opaque files (grey, RGB) and files with alpha take different ways into the bitmap.
+TEST_F(UIImageTest, DecodedFilesKeepTheirColoursWithAndWithoutAlpha) {
+    const std::uint8_t rgba[] = {0x10, 0x20, 0x30, 0xff, 0xff, 0x80, 0x00, 0x80};
+    const std::uint8_t rgb[] = {0x10, 0x20, 0x30, 0xff, 0x80, 0x00};
+    const std::uint8_t grey[] = {0x40, 0xc0};
+    const UIColor dark(0x10 / 255.0, 0x20 / 255.0, 0x30 / 255.0, 1);
+    const UIColor orange(1, 0x80 / 255.0, 0, 1);
+    struct Case {
+        const char* file;
+        int channels;
+        const std::uint8_t* pixels;
+        UIColor left;
+        UIColor right;
+    } cases[] = {
+        {"rgba.png", 4, rgba, dark, orange.colorWithAlphaComponent(0x80 / 255.0)},
+        {"rgb.png", 3, rgb, dark, orange},
+        {"grey.png", 1, grey, UIColor(0x40 / 255.0, 0x40 / 255.0, 0x40 / 255.0, 1), UIColor(0xc0 / 255.0, 0xc0 / 255.0, 0xc0 / 255.0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(stbi_write_png((dataFolder() / c.file).c_str(), 2, 1, c.channels, c.pixels, 2 * c.channels));
+        auto image = UIImage::imageWithContentsOfFile(dataFolder() / c.file);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->cgImage()->colorAtPixel(0, 0).isApproximately(c.left, 0.005));
+        EXPECT_TRUE(image->cgImage()->colorAtPixel(1, 0).isApproximately(c.right, 0.01));
+    }
 }
 
 TEST_F(UIImageTest, TheShippedResourcesAreAllThereAtScaleTwo) {
