@@ -11,7 +11,32 @@ CGImage::CGImage(cairo_surface_t* surface)
     : m_surface(surface), m_width(cairo_image_surface_get_width(surface)),
       m_height(cairo_image_surface_get_height(surface)) {}
 
-CGImage::~CGImage() { cairo_surface_destroy(m_surface); }
+CGImage::~CGImage() {
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
+std::shared_ptr<CGImage> CGImage::createDecoding(int width, int height,
+                                                 std::function<std::shared_ptr<CGImage>()> decode) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto image = std::shared_ptr<CGImage>(new CGImage(width, height));
+    image->m_decoding = std::async(std::launch::async, std::move(decode)).share();
+    return image;
+}
+
+cairo_surface_t* CGImage::surface() const {
+    if (m_surface)
+        return m_surface;
+    std::call_once(m_decodingTaken, [this] {
+        auto decoded = m_decoding.get();
+        if (!decoded || decoded->width() != m_width || decoded->height() != m_height)
+            decoded = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height));
+        m_decoded = std::move(decoded);
+        m_decoding = {};
+    });
+    return m_decoded ? m_decoded->surface() : nullptr;
+}
 
 std::shared_ptr<CGImage> CGImage::adoptSurface(cairo_surface_t* surface) {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
@@ -75,9 +100,10 @@ std::shared_ptr<CGImage> CGImage::createWithRGB(const std::uint8_t* rgb, int wid
 UIColor CGImage::colorAtPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return UIColor::clearColor();
-    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    cairo_surface_t* pixels = surface();
+    const unsigned char* data = cairo_image_surface_get_data(pixels);
     std::uint32_t pixel;
-    std::memcpy(&pixel, data + std::size_t(y) * cairo_image_surface_get_stride(m_surface) + std::size_t(x) * 4, 4);
+    std::memcpy(&pixel, data + std::size_t(y) * cairo_image_surface_get_stride(pixels) + std::size_t(x) * 4, 4);
     double alpha = double(pixel >> 24) / 255;
     if (alpha == 0)
         return UIColor::clearColor();
@@ -106,17 +132,17 @@ std::shared_ptr<CGImage> CGImage::createWithImageInRect(const CGRect& rect) cons
         return nullptr;
     int width = int(cut.width());
     int height = int(cut.height());
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cairo = cairo_create(surface);
+    cairo_surface_t* cropped = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(cropped);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cairo, m_surface, -cut.minX(), -cut.minY());
+    cairo_set_source_surface(cairo, surface(), -cut.minX(), -cut.minY());
     cairo_paint(cairo);
     cairo_destroy(cairo);
-    return adoptSurface(surface);
+    return adoptSurface(cropped);
 }
 
 bool CGImage::writePNG(const std::filesystem::path& path) const {
-    return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace zembu

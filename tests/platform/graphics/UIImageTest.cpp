@@ -9,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace zembu {
 namespace {
@@ -83,6 +84,25 @@ TEST_F(UIImageTest, DecodedFilesKeepTheirColoursWithAndWithoutAlpha) {
         EXPECT_TRUE(image->cgImage()->colorAtPixel(0, 0).isApproximately(c.left, 0.005));
         EXPECT_TRUE(image->cgImage()->colorAtPixel(1, 0).isApproximately(c.right, 0.01));
     }
+}
+
+// A large image decodes on its own thread; its size is known at once and its pixels on first use.
+TEST_F(UIImageTest, LargeNamedImagesDecodeMeanwhileAndABrokenOneStaysClear) {
+    writeImage("backdrop@2x.png", {300, 300}, 2, UIColor::redColor());
+    auto backdrop = UIImage::imageNamed("backdrop.png");
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->size(), (CGSize{300, 300}));
+    EXPECT_TRUE(backdrop->cgImage()->colorAtPixel(599, 599).isApproximately(UIColor::redColor(), 0.01));
+
+    // The header is whole, the pixel data cut off.
+    writeImage("whole.png", {600, 600}, 1, UIColor::blueColor());
+    std::ifstream whole(dataFolder() / "whole.png", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(whole), {}};
+    std::ofstream(dataFolder() / "cut.png", std::ios::binary) << bytes.substr(0, 100);
+    auto cut = UIImage::imageNamed("cut.png");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), (CGSize{600, 600}));
+    EXPECT_EQ(cut->cgImage()->colorAtPixel(10, 10).alpha(), 0);
 }
 
 TEST_F(UIImageTest, TheShippedResourcesAreAllThereAtScaleTwo) {
