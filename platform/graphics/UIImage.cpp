@@ -73,7 +73,7 @@ std::shared_ptr<UIImage> namedImageOfFile(const std::filesystem::path& path) {
     int channels = 0;
     if (data.empty() || !stbi_info_from_memory(data.data(), int(data.size()), &width, &height, &channels))
         return nullptr;
-    if (width * height < LargeImagePixels)
+    if (std::int64_t(width) * height < LargeImagePixels)
         return UIImage::imageWithData(data, scaleFromFileName(path));
     auto bitmap = CGImage::createDecoding(width, height, [data = std::move(data), path] {
         auto decoded = decodeBitmap(data);

@@ -105,6 +105,43 @@ TEST_F(UIImageTest, LargeNamedImagesDecodeMeanwhileAndABrokenOneStaysClear) {
     EXPECT_EQ(cut->cgImage()->colorAtPixel(10, 10).alpha(), 0);
 }
 
+// Large images drawn faded or stretched come from a prepared copy, which must follow the image,
+// the size and the fading.
+TEST_F(UIImageTest, LargeImagesDrawnFadedOrStretchedFollowTheImageSizeAndAlpha) {
+    auto filled = [](const UIColor& colour) {
+        UIGraphicsImageContext context({300, 300}, UIGraphicsOpacity::Transparent, 1);
+        context.context().fillRect({0, 0, 150, 300}, colour);
+        context.context().fillRect({150, 0, 150, 300}, UIColor::whiteColor());
+        return context.takeImage();
+    };
+    auto red = filled(UIColor::redColor());
+    auto blue = filled(UIColor::blueColor());
+    struct Case {
+        std::shared_ptr<UIImage> image;
+        CGRect rect;
+        double alpha;
+        UIColor left;
+    } cases[] = {
+        {red, {0, 0, 300, 300}, 0.5, UIColor::redColor().colorWithAlphaComponent(0.5)},
+        {red, {0, 0, 300, 300}, 0.5, UIColor::redColor().colorWithAlphaComponent(0.5)},
+        {blue, {0, 0, 300, 300}, 0.5, UIColor::blueColor().colorWithAlphaComponent(0.5)},
+        {blue, {0, 0, 400, 200}, 0.5, UIColor::blueColor().colorWithAlphaComponent(0.5)},
+        {blue, {0, 0, 400, 200}, 1, UIColor::blueColor()},
+        {blue, {0, 0, 400, 200}, 0.25, UIColor::blueColor().colorWithAlphaComponent(0.25)},
+    };
+    for (const auto& c : cases) {
+        UIGraphicsImageContext context({400, 300}, UIGraphicsOpacity::Transparent, 1);
+        context.context().multiplyAlpha(c.alpha);
+        context.context().drawImage(*c.image, c.rect);
+        auto drawn = context.takeImage()->cgImage();
+        SCOPED_TRACE(c.rect.width());
+        EXPECT_TRUE(drawn->colorAtPixel(10, 10).isApproximately(c.left, 0.01));
+        // The white half starts in the middle of the drawn rectangle; nothing is drawn below it.
+        EXPECT_TRUE(drawn->colorAtPixel(int(c.rect.width() * 0.75), 10).isApproximately(UIColor::whiteColor().colorWithAlphaComponent(c.alpha), 0.01));
+        EXPECT_EQ(drawn->colorAtPixel(10, int(c.rect.height()) + 5).alpha(), 0);
+    }
+}
+
 TEST_F(UIImageTest, TheShippedResourcesAreAllThereAtScaleTwo) {
     UIImage::setResourcesFolder(ZEMBU_SOURCE_DIR "/resources");
     const std::pair<const char*, CGSize> expected[] = {
