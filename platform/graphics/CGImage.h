@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -17,8 +20,15 @@ class CGImage {
 public:
     // From straight (not premultiplied) RGBA bytes, row after row; null when a side is not positive.
     static std::shared_ptr<CGImage> createWithRGBA(const std::uint8_t* rgba, int width, int height);
+    // From opaque RGB bytes (3 a pixel), row after row; null when a side is not positive.
+    static std::shared_ptr<CGImage> createWithRGB(const std::uint8_t* rgb, int width, int height);
     // Takes over a cairo image surface that nobody draws into any more.
     static std::shared_ptr<CGImage> adoptSurface(cairo_surface_t* surface);
+    // A bitmap of `width` x `height` pixels that `decode` makes on a thread of its own, so that a
+    // large image decodes while its screen is laid out; every use of the pixels waits for them.
+    // A decode that fails, or gives another size, leaves the bitmap clear.
+    static std::shared_ptr<CGImage> createDecoding(int width, int height,
+                                                   std::function<std::shared_ptr<CGImage>()> decode);
 
     ~CGImage();
     CGImage(const CGImage&) = delete;
@@ -26,7 +36,7 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    cairo_surface_t* surface() const { return m_surface; }
+    cairo_surface_t* surface() const;
 
     // The colour of one pixel, not premultiplied; clear outside the bitmap.
     UIColor colorAtPixel(int x, int y) const;
@@ -41,10 +51,14 @@ public:
 
 private:
     explicit CGImage(cairo_surface_t* surface);
+    CGImage(int width, int height) : m_width(width), m_height(height) {}
 
-    cairo_surface_t* m_surface = nullptr;
+    cairo_surface_t* m_surface = nullptr; // null while decoding: the pixels are m_decoded's
     int m_width = 0;
     int m_height = 0;
+    mutable std::shared_future<std::shared_ptr<CGImage>> m_decoding;
+    mutable std::once_flag m_decodingTaken;
+    mutable std::shared_ptr<CGImage> m_decoded;
 };
 
 } // namespace zembu

@@ -26,33 +26,43 @@ void addRoundedRect(cairo_t* cairo, const CGRect& rect, CGFloat radius) {
 
 double channel(double value) { return std::clamp(value, 0.0, 1.0); }
 
-// A faded copy of a bitmap. Screens draw their full-screen backdrop faded at every render;
-// painting a copy faded once is several times cheaper than fading a million pixels each time.
-cairo_surface_t* fadedCopy(const std::shared_ptr<CGImage>& bitmap, double alpha) {
+// A copy of a bitmap scaled to `width` x `height` pixels and faded by `alpha`. Screens draw their
+// full-screen backdrop faded, and table screens stretched to their table, at every render;
+// preparing that once is several times cheaper than filtering and fading a million pixels each
+// time. Only the latest copy is kept, as it is as large as the screen: the screen shown now draws
+// it again and again.
+cairo_surface_t* preparedCopy(const std::shared_ptr<CGImage>& bitmap, int width, int height, double alpha) {
     struct Entry {
         std::weak_ptr<CGImage> source;
-        double alpha;
-        std::shared_ptr<CGImage> faded;
+        int width = 0;
+        int height = 0;
+        double alpha = 0;
+        std::shared_ptr<CGImage> prepared;
     };
-    static std::vector<Entry> cache;
-    for (const auto& entry : cache) {
-        if (entry.alpha == alpha && entry.source.lock() == bitmap)
-            return entry.faded->surface();
-    }
-    std::erase_if(cache, [](const Entry& entry) { return entry.source.expired(); });
-    if (cache.size() >= 8)
-        cache.erase(cache.begin());
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap->width(), bitmap->height());
+    static Entry latest;
+    if (latest.prepared && latest.width == width && latest.height == height && latest.alpha == alpha &&
+        latest.source.lock() == bitmap)
+        return latest.prepared->surface();
+    latest = {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cairo = cairo_create(surface);
-    cairo_set_source_surface(cairo, bitmap->surface(), 0, 0);
+    cairo_scale(cairo, double(width) / bitmap->width(), double(height) / bitmap->height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap->surface());
+    bool scaled = width != bitmap->width() || height != bitmap->height();
+    cairo_pattern_set_extend(pattern, scaled ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_pattern_set_filter(pattern, scaled ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_FAST);
+    cairo_set_source(cairo, pattern);
     cairo_paint_with_alpha(cairo, alpha);
+    cairo_pattern_destroy(pattern);
     cairo_destroy(cairo);
-    auto faded = CGImage::adoptSurface(surface);
-    if (!faded)
+    auto prepared = CGImage::adoptSurface(surface);
+    if (!prepared)
         return nullptr;
-    cache.push_back({bitmap, alpha, faded});
-    return faded->surface();
+    latest = {bitmap, width, height, alpha, prepared};
+    return prepared->surface();
 }
+
+bool isWhole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
 
 } // namespace
 
@@ -169,10 +179,28 @@ void GraphicsContext::drawImage(const UIImage& image, const CGRect& rect, std::o
     // plainest path is exact and by far the fastest; scaled images are filtered.
     cairo_matrix_t toDevice;
     cairo_get_matrix(m_cairo, &toDevice);
-    bool pixelForPixel = toDevice.xx == 1 && toDevice.yy == 1 && toDevice.xy == 0 && toDevice.yx == 0 &&
-                         toDevice.x0 == std::floor(toDevice.x0) && toDevice.y0 == std::floor(toDevice.y0);
-    cairo_surface_t* faded = pixelForPixel && !tint && m_alpha < 1 ? fadedCopy(bitmap, m_alpha) : nullptr;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(faded ? faded : bitmap->surface());
+    bool upright = toDevice.xy == 0 && toDevice.yx == 0 && toDevice.xx > 0 && toDevice.yy > 0;
+    bool pixelForPixel = upright && toDevice.xx == 1 && toDevice.yy == 1 && toDevice.x0 == std::floor(toDevice.x0) &&
+                         toDevice.y0 == std::floor(toDevice.y0);
+    // A large faded or scaled image that lands on whole device pixels is drawn from a prepared
+    // copy; small images cost little either way and would only churn the copies.
+    constexpr int LargeImagePixels = 256 * 256;
+    double deviceWidth = bitmap->width() * toDevice.xx;
+    double deviceHeight = bitmap->height() * toDevice.yy;
+    bool onWholePixels = upright && isWhole(toDevice.x0) && isWhole(toDevice.y0) && isWhole(deviceWidth) &&
+                         isWhole(deviceHeight) && deviceWidth >= 1 && deviceHeight >= 1;
+    bool large = bitmap->width() * bitmap->height() >= LargeImagePixels;
+    if (!tint && large && onWholePixels && (!pixelForPixel || m_alpha < 1)) {
+        if (cairo_surface_t* prepared = preparedCopy(bitmap, int(std::round(deviceWidth)), int(std::round(deviceHeight)), m_alpha)) {
+            cairo_identity_matrix(m_cairo);
+            cairo_set_source_surface(m_cairo, prepared, std::round(toDevice.x0), std::round(toDevice.y0));
+            cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_FAST);
+            cairo_paint(m_cairo);
+            cairo_restore(m_cairo);
+            return;
+        }
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap->surface());
     cairo_pattern_set_extend(pattern, pixelForPixel ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, pixelForPixel ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
     if (tint) {
@@ -180,7 +208,7 @@ void GraphicsContext::drawImage(const UIImage& image, const CGRect& rect, std::o
         cairo_mask(m_cairo, pattern);
     } else {
         cairo_set_source(m_cairo, pattern);
-        cairo_paint_with_alpha(m_cairo, faded ? 1.0 : m_alpha);
+        cairo_paint_with_alpha(m_cairo, m_alpha);
     }
     cairo_pattern_destroy(pattern);
     cairo_restore(m_cairo);

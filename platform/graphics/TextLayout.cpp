@@ -15,6 +15,7 @@ namespace {
 
 PangoContext* sharedContext() {
     static PangoContext* context = [] {
+        UIFont::waitForConfiguration();
         PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

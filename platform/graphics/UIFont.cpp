@@ -6,13 +6,19 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cctype>
+#include <future>
 #include <map>
+#include <optional>
 
 namespace zembu {
 
+// The family is asked of fontconfig on first use, so that fonts made while the app starts do
+// not wait for fontconfig's configuration, which loads meanwhile.
 struct UIFont::Face {
-    std::string family;
+    std::string name;
+    std::string requestedFamily;
     int weight = 400;
+    std::optional<std::string> family;
     std::string familyList;
 };
 
@@ -39,8 +45,14 @@ int weightForStyle(std::string style) {
     return 400;
 }
 
+std::future<FcBool>& configurationLoading() {
+    static std::future<FcBool> loading;
+    return loading;
+}
+
 // Asks fontconfig which installed family serves a family name; unknown names give its best match.
 std::string installedFamily(const std::string& family) {
+    UIFont::waitForConfiguration();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -57,8 +69,8 @@ std::string installedFamily(const std::string& family) {
     return resolved;
 }
 
-std::shared_ptr<const UIFont::Face> resolve(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<const UIFont::Face>> cache;
+std::shared_ptr<UIFont::Face> resolve(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<UIFont::Face>> cache;
     if (auto found = cache.find(name); found != cache.end())
         return found->second;
 
@@ -73,12 +85,20 @@ std::shared_ptr<const UIFont::Face> resolve(const std::string& name) {
         style = name.substr(dash + 1);
     }
     auto face = std::make_shared<UIFont::Face>();
-    face->family = installedFamily(family);
+    face->name = name;
+    face->requestedFamily = family;
     face->weight = weightForStyle(style);
-    face->familyList = face->family + "," + ChineseFallback;
-    if (face->family != family && family != "sans-serif")
-        platformLog.debug("font " + name + " is not installed; drawing it with " + face->family);
     cache.emplace(name, face);
+    return face;
+}
+
+const UIFont::Face& installed(UIFont::Face& face) {
+    if (face.family)
+        return face;
+    face.family = installedFamily(face.requestedFamily);
+    face.familyList = *face.family + "," + ChineseFallback;
+    if (*face.family != face.requestedFamily && face.requestedFamily != "sans-serif")
+        platformLog.debug("font " + face.name + " is not installed; drawing it with " + *face.family);
     return face;
 }
 
@@ -92,11 +112,22 @@ UIFont UIFont::boldSystemFontOfSize(CGFloat pointSize) { return fontWithName(Bol
 
 UIFont UIFont::fontWithSize(CGFloat pointSize) const { return UIFont(m_name, pointSize, m_face); }
 
-const std::string& UIFont::familyName() const { return m_face->family; }
+void UIFont::loadConfigurationInBackground() {
+    auto& loading = configurationLoading();
+    if (!loading.valid())
+        loading = std::async(std::launch::async, [] { return FcInit(); });
+}
+
+void UIFont::waitForConfiguration() {
+    if (auto& loading = configurationLoading(); loading.valid())
+        loading.get();
+}
+
+const std::string& UIFont::familyName() const { return *installed(*m_face).family; }
 
 int UIFont::weight() const { return m_face->weight; }
 
-const std::string& UIFont::familyList() const { return m_face->familyList; }
+const std::string& UIFont::familyList() const { return installed(*m_face).familyList; }
 
 CGFloat UIFont::lineHeight() const { return TextLayout::lineHeight(*this); }
 

@@ -17,6 +17,12 @@ public:
     static UIFont systemFontOfSize(CGFloat pointSize);
     static UIFont boldSystemFontOfSize(CGFloat pointSize);
 
+    // Loading fontconfig's configuration (dozens of XML files) is the dearest part of the first
+    // text; an app starts it on a thread of its own when it launches. The first use of fonts
+    // waits for it; without the call, the first use loads it.
+    static void loadConfigurationInBackground();
+    static void waitForConfiguration();
+
     const std::string& fontName() const { return m_name; }
     CGFloat pointSize() const { return m_pointSize; }
     UIFont fontWithSize(CGFloat pointSize) const;
@@ -35,12 +41,12 @@ public:
     struct Face;
 
 private:
-    UIFont(std::string name, CGFloat pointSize, std::shared_ptr<const Face> face)
+    UIFont(std::string name, CGFloat pointSize, std::shared_ptr<Face> face)
         : m_name(std::move(name)), m_pointSize(pointSize), m_face(std::move(face)) {}
 
     std::string m_name;
     CGFloat m_pointSize = 17;
-    std::shared_ptr<const Face> m_face;
+    std::shared_ptr<Face> m_face;
 };
 
 } // namespace zembu

@@ -44,17 +44,50 @@ CGFloat scaleFromFileName(const std::filesystem::path& path) {
 UIImage::UIImage(std::shared_ptr<CGImage> image, CGFloat scale, UIImageRenderingMode mode)
     : m_image(std::move(image)), m_scale(scale > 0 ? scale : 1), m_renderingMode(mode) {}
 
-std::shared_ptr<UIImage> UIImage::imageWithData(std::span<const std::uint8_t> data, CGFloat scale) {
-    if (data.empty())
-        return nullptr;
+namespace {
+
+// The bitmap of PNG, JPEG or GIF data (its first frame); null when the data is no image.
+std::shared_ptr<CGImage> decodeBitmap(std::span<const std::uint8_t> data) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &channels, 4);
+    if (data.empty() || !stbi_info_from_memory(data.data(), int(data.size()), &width, &height, &channels))
+        return nullptr;
+    // A file without alpha (grey or RGB, as the full-screen backdrop) needs no premultiplying and
+    // decodes to fewer bytes.
+    const bool opaque = channels == 1 || channels == 3;
+    stbi_uc* pixels = stbi_load_from_memory(data.data(), int(data.size()), &width, &height, &channels, opaque ? 3 : 4);
     if (!pixels)
         return nullptr;
-    auto image = CGImage::createWithRGBA(pixels, width, height);
+    auto image = opaque ? CGImage::createWithRGB(pixels, width, height) : CGImage::createWithRGBA(pixels, width, height);
     stbi_image_free(pixels);
+    return image;
+}
+
+// A resource image; a large one (a backdrop) decodes on a thread of its own meanwhile.
+std::shared_ptr<UIImage> namedImageOfFile(const std::filesystem::path& path) {
+    constexpr int LargeImagePixels = 512 * 512;
+    auto data = readFile(path);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (data.empty() || !stbi_info_from_memory(data.data(), int(data.size()), &width, &height, &channels))
+        return nullptr;
+    if (std::int64_t(width) * height < LargeImagePixels)
+        return UIImage::imageWithData(data, scaleFromFileName(path));
+    auto bitmap = CGImage::createDecoding(width, height, [data = std::move(data), path] {
+        auto decoded = decodeBitmap(data);
+        if (!decoded)
+            platformLog.error("image " + path.string() + " cannot be decoded");
+        return decoded;
+    });
+    return bitmap ? std::make_shared<UIImage>(std::move(bitmap), scaleFromFileName(path)) : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<UIImage> UIImage::imageWithData(std::span<const std::uint8_t> data, CGFloat scale) {
+    auto image = decodeBitmap(data);
     if (!image)
         return nullptr;
     return std::make_shared<UIImage>(std::move(image), scale);
@@ -78,7 +111,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(candidate, error))
             continue;
-        auto image = imageWithContentsOfFile(candidate);
+        auto image = namedImageOfFile(candidate);
         if (!image)
             platformLog.error("image " + candidate.string() + " cannot be decoded");
         cache.emplace(candidate, image);

@@ -1,8 +1,10 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/UIFont.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <malloc.h>
 #include <map>
 
 namespace zembu {
@@ -22,6 +24,12 @@ void UIApplication::registerDelegateClass(const std::string& className, Delegate
 
 std::shared_ptr<UIApplication> UIApplication::launch(const std::string& delegateClassName,
                                                      const nlohmann::json& launchOptions) {
+    // Meanwhile the app makes its first screens, up to their first text.
+    UIFont::loadConfigurationInBackground();
+    // Bitmaps as large as the screen come and go with every render. Allocated as mappings of
+    // their own they go back to the system when freed; glibc's adaptive threshold would soon
+    // put them in the heap, whose holes keep the peak several megabytes higher.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     auto found = delegateClasses().find(delegateClassName);
     auto delegate = found != delegateClasses().end() && found->second ? found->second() : nullptr;
     if (!delegate) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace zembu;
 
@@ -45,6 +46,16 @@ void roundedRect(cairo_t* cairo, CGRect rect, CGFloat radius) {
     cairo_close_path(cairo);
 }
 
+bool isOpaque(const CGImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.colorAtPixel(x, y).alpha() < 1)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Draws at `size` points into name@2x.ext; JPEG files get an opaque background from the drawing.
 bool make(const std::filesystem::path& folder, const std::string& name, CGSize size,
           const std::function<void(cairo_t*)>& draw) {
@@ -57,6 +68,18 @@ bool make(const std::filesystem::path& folder, const std::string& name, CGSize s
     if (file.extension() == ".jpeg" || file.extension() == ".jpg") {
         auto rgba = image->cgImage()->copyRGBA();
         written = stbi_write_jpg(target.c_str(), image->cgImage()->width(), image->cgImage()->height(), 4, rgba.data(), 90) != 0;
+    } else if (isOpaque(*image->cgImage())) {
+        // Opaque images (the full-screen backdrop above all) are decoded at every launch: RGB rows
+        // without a filter decode about twice as fast as the filtered rows of cairo's writer.
+        auto rgba = image->cgImage()->copyRGBA();
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(rgba.size() / 4 * 3);
+        for (std::size_t index = 0; index < rgba.size(); index += 4)
+            rgb.insert(rgb.end(), rgba.begin() + std::ptrdiff_t(index), rgba.begin() + std::ptrdiff_t(index) + 3);
+        stbi_write_force_png_filter = 0;
+        stbi_write_png_compression_level = 9;
+        int width = image->cgImage()->width();
+        written = stbi_write_png(target.c_str(), width, image->cgImage()->height(), 3, rgb.data(), width * 3) != 0;
     } else {
         written = image->writePNG(target);
     }

@@ -4,7 +4,12 @@
 #include "support/GifWriter.h"
 #include "support/PlatformFixture.h"
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <fstream>
+#include <iterator>
 
 namespace zembu {
 namespace {
@@ -51,6 +56,90 @@ TEST_F(UIImageTest, NamedImagesTakeTheirScaleFromTheFileName) {
     EXPECT_FALSE(UIImage::imageNamed("missing.png"));
     EXPECT_FALSE(UIImage::imageNamed("broken.png"));
     EXPECT_FALSE(UIImage::imageWithData({}));
+}
+
+// Opaque files (grey, RGB) and files with alpha take different ways into the bitmap.
+TEST_F(UIImageTest, DecodedFilesKeepTheirColoursWithAndWithoutAlpha) {
+    const std::uint8_t rgba[] = {0x10, 0x20, 0x30, 0xff, 0xff, 0x80, 0x00, 0x80};
+    const std::uint8_t rgb[] = {0x10, 0x20, 0x30, 0xff, 0x80, 0x00};
+    const std::uint8_t grey[] = {0x40, 0xc0};
+    const UIColor dark(0x10 / 255.0, 0x20 / 255.0, 0x30 / 255.0, 1);
+    const UIColor orange(1, 0x80 / 255.0, 0, 1);
+    struct Case {
+        const char* file;
+        int channels;
+        const std::uint8_t* pixels;
+        UIColor left;
+        UIColor right;
+    } cases[] = {
+        {"rgba.png", 4, rgba, dark, orange.colorWithAlphaComponent(0x80 / 255.0)},
+        {"rgb.png", 3, rgb, dark, orange},
+        {"grey.png", 1, grey, UIColor(0x40 / 255.0, 0x40 / 255.0, 0x40 / 255.0, 1), UIColor(0xc0 / 255.0, 0xc0 / 255.0, 0xc0 / 255.0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(stbi_write_png((dataFolder() / c.file).c_str(), 2, 1, c.channels, c.pixels, 2 * c.channels));
+        auto image = UIImage::imageWithContentsOfFile(dataFolder() / c.file);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->cgImage()->colorAtPixel(0, 0).isApproximately(c.left, 0.005));
+        EXPECT_TRUE(image->cgImage()->colorAtPixel(1, 0).isApproximately(c.right, 0.01));
+    }
+}
+
+// A large image decodes on its own thread; its size is known at once and its pixels on first use.
+TEST_F(UIImageTest, LargeNamedImagesDecodeMeanwhileAndABrokenOneStaysClear) {
+    writeImage("backdrop@2x.png", {300, 300}, 2, UIColor::redColor());
+    auto backdrop = UIImage::imageNamed("backdrop.png");
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->size(), (CGSize{300, 300}));
+    EXPECT_TRUE(backdrop->cgImage()->colorAtPixel(599, 599).isApproximately(UIColor::redColor(), 0.01));
+
+    // The header is whole, the pixel data cut off.
+    writeImage("whole.png", {600, 600}, 1, UIColor::blueColor());
+    std::ifstream whole(dataFolder() / "whole.png", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(whole), {}};
+    std::ofstream(dataFolder() / "cut.png", std::ios::binary) << bytes.substr(0, 100);
+    auto cut = UIImage::imageNamed("cut.png");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), (CGSize{600, 600}));
+    EXPECT_EQ(cut->cgImage()->colorAtPixel(10, 10).alpha(), 0);
+}
+
+// Large images drawn faded or stretched come from a prepared copy, which must follow the image,
+// the size and the fading.
+TEST_F(UIImageTest, LargeImagesDrawnFadedOrStretchedFollowTheImageSizeAndAlpha) {
+    auto filled = [](const UIColor& colour) {
+        UIGraphicsImageContext context({300, 300}, UIGraphicsOpacity::Transparent, 1);
+        context.context().fillRect({0, 0, 150, 300}, colour);
+        context.context().fillRect({150, 0, 150, 300}, UIColor::whiteColor());
+        return context.takeImage();
+    };
+    auto red = filled(UIColor::redColor());
+    auto blue = filled(UIColor::blueColor());
+    struct Case {
+        std::shared_ptr<UIImage> image;
+        CGRect rect;
+        double alpha;
+        UIColor left;
+    } cases[] = {
+        {red, {0, 0, 300, 300}, 0.5, UIColor::redColor().colorWithAlphaComponent(0.5)},
+        {red, {0, 0, 300, 300}, 0.5, UIColor::redColor().colorWithAlphaComponent(0.5)},
+        {blue, {0, 0, 300, 300}, 0.5, UIColor::blueColor().colorWithAlphaComponent(0.5)},
+        {blue, {0, 0, 400, 200}, 0.5, UIColor::blueColor().colorWithAlphaComponent(0.5)},
+        {blue, {0, 0, 400, 200}, 1, UIColor::blueColor()},
+        {blue, {0, 0, 400, 200}, 0.25, UIColor::blueColor().colorWithAlphaComponent(0.25)},
+    };
+    for (const auto& c : cases) {
+        UIGraphicsImageContext context({400, 300}, UIGraphicsOpacity::Transparent, 1);
+        context.context().multiplyAlpha(c.alpha);
+        context.context().drawImage(*c.image, c.rect);
+        auto drawn = context.takeImage()->cgImage();
+        SCOPED_TRACE(c.rect.width());
+        EXPECT_TRUE(drawn->colorAtPixel(10, 10).isApproximately(c.left, 0.01));
+        // The white half starts in the middle of the drawn rectangle; nothing is drawn below it.
+        EXPECT_TRUE(drawn->colorAtPixel(int(c.rect.width() * 0.75), 10).isApproximately(UIColor::whiteColor().colorWithAlphaComponent(c.alpha), 0.01));
+        EXPECT_EQ(drawn->colorAtPixel(10, int(c.rect.height()) + 5).alpha(), 0);
+    }
 }
 
 TEST_F(UIImageTest, TheShippedResourcesAreAllThereAtScaleTwo) {
