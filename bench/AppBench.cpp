@@ -15,15 +15,14 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRenderer.h"
+#include "support/ServerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -87,53 +86,16 @@ public:
         static DemoServer server;
         return server;
     }
-    const std::string& baseURL() const { return m_baseURL; }
 
 private:
-    DemoServer() : m_folder(makeFolder("zembu-bench-server")) {
-        std::vector<std::string> arguments = {(BinaryDir / "zembu-server").string(),
-                                              "--port", "0",
-                                              "--settings", (SourceDir / "config/development.json").string(),
-                                              "--data", m_folder.string(),
-                                              "--status", "1",
-                                              "--payments", "alipay,apple",
-                                              "--seed-records", (SourceDir / "scripts/demo/records.json").string()};
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int output[2];
-        if (::pipe2(output, O_CLOEXEC) != 0)
-            throw std::runtime_error("cannot make a pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        int spawned = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(output[1]);
-        std::string line;
-        char c;
-        pollfd readable{output[0], POLLIN, 0};
-        while (spawned == 0 && ::poll(&readable, 1, 10000) > 0 && ::read(output[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(output[0]);
-        const std::string prefix = "listening on ";
-        if (!line.starts_with(prefix))
-            throw std::runtime_error("zembu-server did not start: \"" + line + "\"");
-        m_baseURL = line.substr(prefix.size());
-        ::setenv("ZEMBU_ServerBaseURL", m_baseURL.c_str(), 1);
-        ::setenv("ZEMBU_AvatarBaseURL", m_baseURL.c_str(), 1);
-    }
-    ~DemoServer() {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-        std::filesystem::remove_all(m_folder);
+    DemoServer()
+        : m_server({"--status", "1", "--payments", "alipay,apple", "--seed-records",
+                    (SourceDir / "scripts/demo/records.json").string()}) {
+        ::setenv("ZEMBU_ServerBaseURL", m_server.baseUrl().c_str(), 1);
+        ::setenv("ZEMBU_AvatarBaseURL", m_server.baseUrl().c_str(), 1);
     }
 
-    std::filesystem::path m_folder;
-    pid_t m_pid = -1;
-    std::string m_baseURL;
+    testing::ServerProcess m_server;
 };
 
 // The whole process, from start to exit: the home tab laid out (expect-text), or also rendered
