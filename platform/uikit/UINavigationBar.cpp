@@ -146,6 +146,9 @@ void UINavigationBar::setTitleTextAttributes(NSAttributes attributes) {
 void UINavigationBar::setTranslucent(bool translucent) {
     m_translucent = translucent;
     updateBackground();
+    // The container lays its screens out under translucent bars only.
+    if (auto container = superview())
+        container->setNeedsLayout();
 }
 
 void UINavigationBar::updateBackground() {

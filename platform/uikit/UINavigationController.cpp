@@ -4,7 +4,6 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILayoutContainerView.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBarController.h"
 
 #include <algorithm>
@@ -49,25 +48,28 @@ void UINavigationController::connectView(UIView& view) {
 }
 
 void UINavigationController::layoutContainer() {
-    auto container = view();
-    CGRect area = container->bounds();
-    bool statusBarShown = !UIApplication::sharedApplication()->isStatusBarHidden();
-    CGFloat top = area.minY() + (statusBarShown ? StatusBarHeight : 0);
-    m_navigationBar->setFrame({area.minX(), top, area.width(), UINavigationBar::Height});
+    m_navigationBar->setFrame(navigationBarFrame());
     if (auto topController = topViewController(); topController && topController->isViewLoaded())
-        topController->view()->setFrame(childViewFrame(*topController));
+        layoutChildView(*topController);
 }
 
-CGRect UINavigationController::childViewFrame(UIViewController& child) {
+CGRect UINavigationController::navigationBarFrame() {
     CGRect area = view()->bounds();
-    if (!child.isViewLoaded() || !dynamic_cast<UIScrollView*>(child.view().get()))
-        return area;
     bool statusBarShown = !UIApplication::sharedApplication()->isStatusBarHidden();
-    CGFloat top = area.minY() + (statusBarShown ? StatusBarHeight : 0) + UINavigationBar::Height;
-    CGFloat bottom = area.maxY();
-    if (auto tabs = tabBarController(); tabs && !tabs->tabBar()->isHidden())
-        bottom -= UITabBar::Height;
-    return {area.minX(), top, area.width(), std::max(0.0, bottom - top)};
+    return {area.minX(), area.minY() + (statusBarShown ? StatusBarHeight : 0), area.width(), UINavigationBar::Height};
+}
+
+CGRect UINavigationController::childViewFrame(UIViewController&) {
+    CGRect area = view()->bounds();
+    if (m_navigationBar->isTranslucent() || m_navigationBar->isHidden())
+        return area;
+    CGFloat top = navigationBarFrame().maxY();
+    return {area.minX(), top, area.width(), std::max(0.0, area.maxY() - top)};
+}
+
+UIEdgeInsets UINavigationController::barsOverView(const UIView& view) {
+    // The bar's background reaches up over the status bar: all of the view above its bottom edge is under it.
+    return {.top = reachOfBar(*m_navigationBar, view).top};
 }
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller,

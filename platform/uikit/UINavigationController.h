@@ -8,12 +8,12 @@
 
 namespace zembu {
 
-// A stack of screens: the top one's view fills the controller's view (under the bar, which is
-// translucent), with the navigation bar over its top showing the stack's navigation items. A
-// screen whose view is a scroll view (a table) is laid out between the bars instead, where the
-// platform's automatic scroll-view insets would leave its content. The bar's back button pops
-// the top screen. A tab bar controller above it hides its tab bar while
-// any screen on the stack hides the bottom bar. The controller shows its root's tab bar item.
+// A stack of screens: the top one's view fills the controller's view, with the navigation bar
+// over its top showing the stack's navigation items; the view starts below the bar only while
+// the bar is opaque. A screen whose view is a scroll view (a table) keeps its content clear of
+// the bar through its content inset (see UIViewController). The bar's back button pops the top
+// screen. A tab bar controller above it hides its tab bar while any screen on the stack hides
+// the bottom bar. The controller shows its root's tab bar item.
 class UINavigationController : public UIViewController, public UINavigationBarDelegate {
 public:
     static std::shared_ptr<UINavigationController> create(std::shared_ptr<UIViewController> rootViewController);
@@ -35,10 +35,13 @@ protected:
     UINavigationController();
     std::shared_ptr<UIViewController> appearanceChild() const override { return topViewController(); }
     CGRect childViewFrame(UIViewController& child) override;
+    UIEdgeInsets barsOverView(const UIView& view) override;
     void connectView(UIView& view) override;
 
 private:
     void layoutContainer();
+    // Right under the status bar, when it shows.
+    CGRect navigationBarFrame();
     void stackChanged();
 
     std::vector<std::shared_ptr<UIViewController>> m_viewControllers;

@@ -36,7 +36,7 @@ bool UIScrollViewPanRecognizer::mayBegin(const UIScrollView& scrollView, CGPoint
     if (!scrollView.isScrollEnabled())
         return false;
     bool horizontal = std::abs(movement.x) > std::abs(movement.y);
-    if (horizontal ? !scrollView.canScrollHorizontally() : !scrollView.canScrollVertically())
+    if (horizontal ? !scrollView.canDragHorizontally() : !scrollView.canDragVertically())
         return false;
     // Recognisers hear the touch innermost first: a scroll view inside this one already has it.
     auto touched = touches.empty() ? nullptr : touches.front()->view();

@@ -9,7 +9,7 @@ namespace zembu {
 class UIScrollView;
 
 // The scroll view's own recogniser: once the finger has moved more than 10 points along an axis
-// the scroll view can scroll, it drives the scroll view's drag (and the touched subview hears
+// the scroll view lets a finger drag, it drives the scroll view's drag (and the touched subview hears
 // that its touch was cancelled). It leaves the touch to a scroll view inside its own that is
 // already dragging, so the innermost scroll view that can move that way wins.
 class UIScrollViewPanRecognizer : public UIGestureRecognizer {

@@ -150,6 +150,9 @@ void UITabBar::setSelectionIndicatorImage(std::shared_ptr<UIImage> image) {
 void UITabBar::setTranslucent(bool translucent) {
     m_translucent = translucent;
     updateBackground();
+    // The container lays its screens out under translucent bars only.
+    if (auto container = superview())
+        container->setNeedsLayout();
 }
 
 void UITabBar::updateBackground() {

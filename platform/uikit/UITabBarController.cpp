@@ -4,7 +4,6 @@
 #include "platform/uikit/UILayoutContainerView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
 
@@ -42,14 +41,18 @@ void UITabBarController::layoutContainer() {
     CGRect area = view()->bounds();
     m_tabBar->setFrame({area.minX(), area.maxY() - UITabBar::Height, area.width(), UITabBar::Height});
     if (auto selected = selectedViewController(); selected && selected->isViewLoaded())
-        selected->view()->setFrame(childViewFrame(*selected));
+        layoutChildView(*selected);
 }
 
-CGRect UITabBarController::childViewFrame(UIViewController& child) {
+CGRect UITabBarController::childViewFrame(UIViewController&) {
     CGRect area = view()->bounds();
-    if (m_tabBar->isHidden() || !child.isViewLoaded() || !dynamic_cast<UIScrollView*>(child.view().get()))
+    if (m_tabBar->isTranslucent() || m_tabBar->isHidden())
         return area;
     return {area.minX(), area.minY(), area.width(), std::max(0.0, area.height() - UITabBar::Height)};
+}
+
+UIEdgeInsets UITabBarController::barsOverView(const UIView& view) {
+    return {.bottom = reachOfBar(*m_tabBar, view).bottom};
 }
 
 void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated) {

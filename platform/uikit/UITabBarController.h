@@ -10,9 +10,11 @@
 namespace zembu {
 
 // Tabs: the selected screen's view fills the controller's view, with the tab bar over its bottom
-// showing each screen's tab bar item (a scroll view ends above the tab bar instead). A tap on an item selects its screen; the screens keep their
-// state (a navigation controller its stack) while other tabs are shown. The tab bar is hidden
-// while the selected tab's navigation stack holds a screen that hides the bottom bar.
+// showing each screen's tab bar item; the view ends above the bar only while the bar is opaque.
+// A scroll view (a table) under the bar keeps its content clear of it through its content inset
+// (see UIViewController). A tap on an item selects its screen; the screens keep their state (a
+// navigation controller its stack) while other tabs are shown. The tab bar is hidden while the
+// selected tab's navigation stack holds a screen that hides the bottom bar.
 class UITabBarController : public UIViewController, public UITabBarDelegate {
 public:
     static std::shared_ptr<UITabBarController> create();
@@ -35,6 +37,7 @@ protected:
     UITabBarController();
     std::shared_ptr<UIViewController> appearanceChild() const override { return selectedViewController(); }
     CGRect childViewFrame(UIViewController& child) override;
+    UIEdgeInsets barsOverView(const UIView& view) override;
     void connectView(UIView& view) override;
 
 private:

@@ -13,6 +13,8 @@ std::shared_ptr<UITableView> UITableView::create(const CGRect& frame, UITableVie
 
 UITableView::UITableView(const CGRect& frame, UITableViewStyle style) : UIScrollView(frame), m_style(style) {
     setBackgroundColor(UIColor::whiteColor());
+    // As on the phone, a list follows a vertical drag even when all of it fits.
+    setAlwaysBounceVertical(true);
 }
 
 void UITableView::setDataSource(std::weak_ptr<UITableViewDataSource> dataSource) {

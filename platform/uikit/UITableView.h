@@ -62,12 +62,14 @@ enum class UITableViewCellSeparatorStyle { None, SingleLine };
 // section's header and rows, then the table footer view, all as wide as the table. Only the rows
 // in view have cells: a row that leaves the view hands its cell to the reuse queue of its
 // identifier (cells without one are dropped), where `dequeueReusableCellWithIdentifier` finds it.
-// Section headers scroll with their rows.
+// Section headers scroll with their rows. A vertical drag moves the list and springs back even
+// when all of it fits.
 //
 // Data source and delegate are held weakly. Counts and heights are read when the table first
 // lays out and after `reloadData`, which also clears the selection; then the cells in view are
 // asked for again. Cells, headers and the content size follow in the layout pass after every
-// change of offset or size; the queries below run that pass first.
+// change of offset or size; a content size that shrank brings the offset back inside it first,
+// so the footer shows after a reload to fewer rows. The queries below run that pass first.
 //
 // A finger on a row highlights it if the delegate lets it; when the finger lifts on the same row
 // the row is unhighlighted, selected (the previous selection cleared) and the delegate told. A

@@ -3,6 +3,7 @@
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBarController.h"
 
 #include <algorithm>
@@ -147,8 +148,8 @@ void UIViewController::transitionChild(const std::shared_ptr<UIViewController>& 
             const auto& subviews = container->subviews();
             auto barPosition = std::find_if(subviews.begin(), subviews.end(),
                                             [bar](const auto& subview) { return subview.get() == bar; });
-            toView->setFrame(childViewFrame(*to));
             container->insertSubview(toView, std::size_t(barPosition - subviews.begin()));
+            layoutChildView(*to);
         }
     }
     if (inView && from)
@@ -158,6 +159,42 @@ void UIViewController::transitionChild(const std::shared_ptr<UIViewController>& 
 }
 
 CGRect UIViewController::childViewFrame(UIViewController&) { return view()->bounds(); }
+
+void UIViewController::layoutChildView(UIViewController& child) {
+    auto childView = child.view();
+    childView->setFrame(childViewFrame(child));
+    if (auto* scrollView = dynamic_cast<UIScrollView*>(childView.get()))
+        adjustInsetsForBars(*scrollView);
+}
+
+UIEdgeInsets UIViewController::reachOfBar(const UIView& bar, const UIView& view) const {
+    if (!m_view || bar.isHidden() || !view.isDescendantOfView(m_view.get()))
+        return {};
+    CGRect barArea = bar.convertRect(bar.bounds(), nullptr);
+    CGRect area = view.convertRect(view.bounds(), nullptr);
+    if (!barArea.intersects(area))
+        return {};
+    return {barArea.maxY() - area.minY(), barArea.maxX() - area.minX(), area.maxY() - barArea.minY(),
+            area.maxX() - barArea.minX()};
+}
+
+void UIViewController::adjustInsetsForBars(UIScrollView& scrollView) {
+    UIEdgeInsets insets = barsOverView(scrollView);
+    for (auto ancestor = parentViewController(); ancestor; ancestor = ancestor->parentViewController()) {
+        UIEdgeInsets bars = ancestor->barsOverView(scrollView);
+        insets = {std::max(insets.top, bars.top), std::max(insets.left, bars.left), std::max(insets.bottom, bars.bottom),
+                  std::max(insets.right, bars.right)};
+    }
+    UIEdgeInsets old = scrollView.contentInset();
+    if (insets == old)
+        return;
+    // The content stays where it shows: the offset moves with the inset's top and left edges
+    // (then the new inset keeps it inside the content).
+    CGPoint offset = scrollView.contentOffset();
+    scrollView.setContentOffset({offset.x + old.left - insets.left, offset.y + old.top - insets.top});
+    scrollView.setContentInset(insets);
+    scrollView.setScrollIndicatorInsets(insets);
+}
 
 void UIViewController::adoptChild(const std::shared_ptr<UIViewController>& child) {
     // A container filled inside its own constructor adopts its children again once it is shared.

@@ -12,6 +12,7 @@
 namespace zembu {
 
 class UINavigationController;
+class UIScrollView;
 class UITabBarController;
 
 // Manages one screen: its view, loaded on first use, and the events of the view coming into and
@@ -27,6 +28,11 @@ class UITabBarController;
 //   animated flag is passed to the four calls.
 // - The parent (a navigation or tab bar controller) holds its children; a child points back
 //   weakly.
+// - A child's view fills its container's view, behind the container's bars while they are
+//   translucent. A child whose view is a scroll view (a table) gets the content inset (and
+//   scroll indicator inset) that keeps its content clear of the bars of every container above
+//   it; when that inset changes, its offset moves with it, so a list at its top starts right
+//   below the bars. The containers own that inset.
 class UIViewController : public UIResponder {
 public:
     static std::shared_ptr<UIViewController> create();
@@ -79,12 +85,21 @@ protected:
     void adoptChild(const std::shared_ptr<UIViewController>& child);
     void releaseChild(const std::shared_ptr<UIViewController>& child);
     // Shows `to`'s view in place of `from`'s (either may be null) in `container` (null while the
-    // container's view is not loaded), below `bar`, at `childViewFrame`; sends both the
+    // container's view is not loaded), below `bar`, laid out by `layoutChildView`; sends both the
     // appearance calls when this controller is in view.
     void transitionChild(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
                          bool animated, UIView* container, const UIView* bar);
+    // Places a child's loaded view at `childViewFrame`, and sets the insets of a scroll view.
+    void layoutChildView(UIViewController& child);
     // Where a container puts a child's view: all of the container's view by default.
     virtual CGRect childViewFrame(UIViewController& child);
+    // How far this container's bars reach over `view` (a view inside the container's view) from
+    // each of its edges; none by default.
+    virtual UIEdgeInsets barsOverView(const UIView& view) { return {}; }
+    // How far `bar`, a bar of this container, reaches into `view` from each of the view's edges,
+    // were it over that edge: from the top edge to the bar's bottom edge, from the bar's top edge
+    // to the bottom edge, and so on. None when the bar is hidden or does not meet the view.
+    UIEdgeInsets reachOfBar(const UIView& bar, const UIView& view) const;
     // The child whose view a container shows now; it follows the container's appearance.
     virtual std::shared_ptr<UIViewController> appearanceChild() const { return nullptr; }
     // Runs once, when both the view and a shared reference to the controller exist (a view
@@ -95,6 +110,7 @@ private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
     void connectViewIfShared();
+    void adjustInsetsForBars(UIScrollView& scrollView);
 
     std::shared_ptr<UIView> m_view;
     bool m_viewConnected = false;

@@ -156,5 +156,15 @@ TEST_F(UICollectionViewTest, ScrollingReusesTheTilesThatLeftTheView) {
     EXPECT_FALSE(grid->dequeueReusableCellWithReuseIdentifier("Unregistered", NSIndexPath::indexPathForItem(0, 0)));
 }
 
+TEST_F(UICollectionViewTest, AReloadToFewerItemsAfterScrollingToTheEndShowsThem) {
+    data->counts = {200};
+    auto grid = makeGrid(375, {160, 100});
+    grid->setContentOffset({0, grid->contentSize().height - 500});
+    data->counts = {3};
+    grid->reloadData();
+    EXPECT_EQ(grid->visibleCells().size(), 3u);
+    EXPECT_EQ(grid->contentOffset(), (CGPoint{0, 0}));
+}
+
 } // namespace
 } // namespace zembu

@@ -2,6 +2,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "support/ViewFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,73 @@ TEST_F(UIScrollViewTest, DragFollowsTheFingerWithinTheContentAndGivesAtTheEdges)
     // Sideways movement does not move content that is no wider than the view.
     swipe({100, 300}, {-200, -5});
     EXPECT_EQ(scroller->contentOffset().x, 0);
+}
+
+TEST_F(UIScrollViewTest, TheOffsetComesBackInsideTheContentWhenItsLimitsChange) {
+    struct Case {
+        const char* name;
+        std::function<void(UIScrollView&)> change;
+        CGPoint expectedOffset;
+    };
+    const Case cases[] = {
+        {"content shrinks", [](UIScrollView& view) { view.setContentSize({425, 700}); }, {50, 100}},
+        {"content fits", [](UIScrollView& view) { view.setContentSize({300, 300}); }, {0, 0}},
+        {"frame grows", [](UIScrollView& view) { view.setFrame({0, 0, 375, 900}); }, {125, 100}},
+        {"bounds grow", [](UIScrollView& view) { view.setBounds({125, 400, 375, 900}); }, {125, 100}},
+        {"layout grows it",
+         [](UIScrollView& view) {
+             view.makeConstraints([](ConstraintMaker& make) { make.height.equalTo(900); });
+             view.layoutIfNeeded();
+         },
+         {125, 100}},
+        {"content fits inside its inset",
+         [](UIScrollView& view) {
+             view.setContentInset({64, 10, 49, 10});
+             view.setContentSize({300, 300});
+         },
+         {-10, -64}},
+        {"an inset that gives room keeps it", [](UIScrollView& view) { view.setContentInset({64, 0, 49, 0}); }, {125, 400}},
+        {"a program may set any offset", [](UIScrollView& view) { view.setContentOffset({0, -300}); }, {0, -300}},
+    };
+    for (const auto& row : cases) {
+        auto scroller = UIScrollView::create({0, 0, 375, 600});
+        scroller->setContentSize({500, 1000});
+        scroller->setContentOffset({125, 400}); // the far corner
+        window->addSubview(scroller);
+        row.change(*scroller);
+        EXPECT_EQ(scroller->contentOffset(), row.expectedOffset) << row.name;
+        scroller->removeFromSuperview();
+    }
+}
+
+TEST_F(UIScrollViewTest, ContentThatFitsFollowsADragAndSpringsBackOnlyWhereTheViewAlwaysBounces) {
+    auto scroller = UIScrollView::create({0, 0, 375, 600});
+    scroller->setContentInset({64, 0, 49, 0});
+    scroller->setContentSize({375, 300});
+    scroller->setContentOffset({0, -64});
+    scroller->setDelegate(log);
+    window->addSubview(scroller);
+
+    swipe({100, 400}, {0, -100});
+    EXPECT_EQ(scroller->contentOffset(), (CGPoint{0, -64}));
+    EXPECT_TRUE(log->events.empty()) << "no drag began";
+
+    scroller->setAlwaysBounceVertical(true);
+    window->touchDown({100, 400});
+    window->touchMove({100, 300});
+    EXPECT_EQ(scroller->contentOffset(), (CGPoint{0, -14})); // half of the 100 points past the edge
+    scroller->setContentSize({375, 200});                      // the finger keeps it where it is
+    EXPECT_EQ(scroller->contentOffset(), (CGPoint{0, -14}));
+    window->touchUp({100, 300});
+    EXPECT_EQ(scroller->contentOffset(), (CGPoint{0, -64}));
+    EXPECT_EQ(log->events, (std::vector<std::string>{"begin", "end at 0,-64"}));
+
+    // Sideways, and without bounces, it still does not move.
+    swipe({300, 400}, {-100, 0});
+    scroller->setBounces(false);
+    swipe({100, 400}, {0, -100});
+    EXPECT_EQ(scroller->contentOffset(), (CGPoint{0, -64}));
+    EXPECT_EQ(log->events.size(), 2u);
 }
 
 TEST_F(UIScrollViewTest, ProgramMovesTheOffsetAtOnceAndOnlyDragsDecelerate) {

@@ -1,6 +1,8 @@
+#include "platform/graphics/CGImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITableViewController.h"
+#include "platform/uikit/ViewRenderer.h"
 #include "support/ViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ class ListController : public UITableViewController {
 public:
     static std::shared_ptr<ListController> create() { return std::shared_ptr<ListController>(new ListController); }
 
-    int tableView_numberOfRowsInSection(UITableView&, int) override { return 3; }
+    int tableView_numberOfRowsInSection(UITableView&, int) override { return rowCount; }
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView& table,
                                                                      const NSIndexPath& indexPath) override {
         auto cell = table.dequeueReusableCellWithIdentifier("Row");
@@ -30,6 +32,7 @@ public:
         navigationController()->pushViewController(detail, true);
     }
 
+    int rowCount = 3;
     std::vector<int> selected;
 
 private:
@@ -59,12 +62,18 @@ protected:
         window->layoutIfNeeded();
     }
 
+    // Where a row of the list is, in window points.
+    CGRect rowInWindow(int row) const {
+        auto table = list->tableView();
+        return table->convertRect(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0)), nullptr);
+    }
+
     std::shared_ptr<ListController> list;
     std::shared_ptr<UINavigationController> navigation;
     std::shared_ptr<UITabBarController> tabs;
 };
 
-TEST_F(UITableViewControllerTest, TheViewIsATableThatAsksTheControllerAndSitsBetweenTheBars) {
+TEST_F(UITableViewControllerTest, TheViewIsATableThatAsksTheControllerAndRunsUnderTheBars) {
     auto table = list->tableView();
     ASSERT_TRUE(table);
     EXPECT_EQ(list->view(), table);
@@ -72,7 +81,64 @@ TEST_F(UITableViewControllerTest, TheViewIsATableThatAsksTheControllerAndSitsBet
     EXPECT_EQ(table->delegate(), list);
     EXPECT_EQ(table->separatorStyle(), UITableViewCellSeparatorStyle::None);
     EXPECT_EQ(table->visibleCells().size(), 3u);
-    testing::expectFrame(*table, {0, 64, 375, 667 - 64 - 49});
+    testing::expectFrame(*table, {0, 0, 375, 667});
+    // The inset keeps the rows between the status and navigation bars (64) and the tab bar (49).
+    EXPECT_EQ(table->contentInset(), (UIEdgeInsets{64, 0, 49, 0}));
+    EXPECT_EQ(table->scrollIndicatorInsets(), (UIEdgeInsets{64, 0, 49, 0}));
+    EXPECT_EQ(table->contentOffset(), (CGPoint{0, -64}));
+    EXPECT_EQ(rowInWindow(0).minY(), 64);
+
+    // At the end of a long list the last row sits right above the tab bar.
+    list->rowCount = 30;
+    table->reloadData();
+    table->setContentOffset({0, 30 * 60 + 49 - 667});
+    EXPECT_EQ(rowInWindow(29).maxY(), 667 - 49);
+}
+
+TEST_F(UITableViewControllerTest, OnlyTranslucentBarsHaveTheTableUnderThem) {
+    struct Case {
+        const char* name;
+        bool navigationBarTranslucent;
+        bool tabBarTranslucent;
+        CGRect tableFrame;
+        UIEdgeInsets insets;
+    };
+    const Case cases[] = {
+        {"both translucent", true, true, {0, 0, 375, 667}, {64, 0, 49, 0}},
+        {"opaque navigation bar", false, true, {0, 64, 375, 603}, {0, 0, 49, 0}},
+        {"opaque tab bar", true, false, {0, 0, 375, 618}, {64, 0, 0, 0}},
+        {"both opaque", false, false, {0, 64, 375, 554}, {0, 0, 0, 0}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        navigation->navigationBar()->setTranslucent(row.navigationBarTranslucent);
+        tabs->tabBar()->setTranslucent(row.tabBarTranslucent);
+        window->layoutIfNeeded();
+        testing::expectFrame(*list->tableView(), row.tableFrame);
+        EXPECT_EQ(list->tableView()->contentInset(), row.insets);
+        EXPECT_EQ(rowInWindow(0).minY(), 64);
+    }
+}
+
+TEST_F(UITableViewControllerTest, WhatShowsThroughTheBarsIsTheTablesBackground) {
+    list->tableView()->setBackgroundView(UIView::create());
+    list->tableView()->backgroundView()->setBackgroundColor(UIColor::redColor());
+    window->setBackgroundColor(UIColor::blueColor());
+    navigation->navigationBar()->setBarTintColor(UIColor::clearColor());
+    tabs->tabBar()->setBarTintColor(UIColor::clearColor());
+    auto image = renderView(*window);
+    ASSERT_TRUE(image);
+    for (CGFloat y : {10.0, 40.0, 660.0}) { // status bar, navigation bar, tab bar
+        auto colour = image->cgImage()->colorAtPixel(2 * 370, int(2 * y));
+        EXPECT_TRUE(colour.isApproximately(UIColor::redColor(), 0.02)) << y << ": " << colour.description();
+    }
+
+    // A row scrolled under the navigation bar still shows through it, but the bar takes the touch.
+    list->tableView()->setContentOffset({0, 0});
+    EXPECT_EQ(rowInWindow(0).minY(), 0);
+    EXPECT_TRUE(window->hitTest({300, 40}, nullptr)->isDescendantOfView(navigation->navigationBar().get()));
+    auto secondRow = list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
+    EXPECT_TRUE(window->hitTest({300, 100}, nullptr)->isDescendantOfView(secondRow.get()));
 }
 
 TEST_F(UITableViewControllerTest, ATapSelectsAndTheSelectionIsClearedWhenTheListComesBack) {
@@ -85,7 +151,19 @@ TEST_F(UITableViewControllerTest, ATapSelectsAndTheSelectionIsClearedWhenTheList
     window->layoutIfNeeded();
     EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
     EXPECT_FALSE(tabs->tabBar()->isHidden());
-    testing::expectFrame(*list->tableView(), {0, 64, 375, 667 - 64 - 49});
+    testing::expectFrame(*list->tableView(), {0, 0, 375, 667});
+    EXPECT_EQ(list->tableView()->contentInset(), (UIEdgeInsets{64, 0, 49, 0}));
+    EXPECT_EQ(rowInWindow(0).minY(), 64);
+}
+
+TEST_F(UITableViewControllerTest, AListPushedWithoutTheTabBarReachesTheBottomOfTheScreen) {
+    auto pushed = ListController::create();
+    pushed->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(pushed, true);
+    window->layoutIfNeeded();
+    testing::expectFrame(*pushed->tableView(), {0, 0, 375, 667});
+    EXPECT_EQ(pushed->tableView()->contentInset(), (UIEdgeInsets{64, 0, 0, 0}));
+    EXPECT_EQ(pushed->tableView()->contentOffset(), (CGPoint{0, -64}));
 }
 
 } // namespace

@@ -203,6 +203,38 @@ TEST_F(UITableViewTest, ReloadAsksAgainReusesTheCellsAndClearsTheSelection) {
     expectFrame(*table->visibleCells()[1], {0, 50, 375, 50});
 }
 
+TEST_F(UITableViewTest, AReloadToFewerRowsAfterScrollingToTheEndShowsTheFooter) {
+    rows->sections = {{0, std::vector<CGFloat>(30, 100)}};
+    auto table = UITableView::create(window->bounds());
+    auto footer = UIView::create({0, 0, 1, 69});
+    table->setTableHeaderView(UIView::create({0, 0, 1, 10}));
+    table->setTableFooterView(footer);
+    table->setContentInset({64, 0, 49, 0}); // under a navigation bar and a tab bar
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+    table->setContentOffset({0, 10 + 3000 + 69 + 49 - 667}); // the end of the list
+
+    for (int rowCount : {3, 0}) {
+        SCOPED_TRACE(std::to_string(rowCount) + " rows");
+        rows->sections[0].rowHeights.assign(std::size_t(rowCount), 100);
+        table->reloadData();
+        window->layoutIfNeeded();
+        EXPECT_EQ(table->contentOffset(), (CGPoint{0, -64}));
+        EXPECT_EQ(int(table->visibleCells().size()), rowCount);
+        CGRect shown = footer->convertRect(footer->bounds(), nullptr);
+        EXPECT_EQ(shown, (CGRect{0, 64 + 10 + 100.0 * rowCount, 375, 69}));
+
+        // A drag moves even a list that fits, and it springs back.
+        window->touchDown({100, 300});
+        window->touchMove({100, 400});
+        EXPECT_EQ(table->contentOffset(), (CGPoint{0, -114}));
+        window->touchUp({100, 400});
+        EXPECT_EQ(table->contentOffset(), (CGPoint{0, -64}));
+    }
+}
+
 TEST_F(UITableViewTest, TapHighlightsOnTouchDownThenSelectsOnRelease) {
     auto table = makeTable({{0, {60, 60, 60, 60}}});
     rows->unhighlightable = NSIndexPath::indexPathForRow(3, 0);
