@@ -13,12 +13,12 @@ namespace {
 // How long a write waits for another server on the same data folder before it gives up.
 constexpr int BusyTimeoutMilliseconds = 10'000;
 
-// In write-ahead-log mode NORMAL writes every commit to the log before the commit returns, and
-// syncs the log to the disk only at checkpoints. An acknowledged order is then in the kernel's
-// hands, so ending the process at any moment (SIGTERM, SIGKILL) loses none; only a crash of the
-// machine itself could lose the last ones. FULL, which syncs at every commit, made a post some 30
-// times slower here (3.6 ms against 0.1 ms an insert).
-constexpr const char* SynchronousLevel = "PRAGMA synchronous = NORMAL";
+// FULL syncs the write-ahead log to the disk at every commit, so an acknowledged order survives
+// even a crash of the machine. Ending the process (SIGTERM, SIGKILL) would lose nothing under
+// NORMAL either, since a commit is in the kernel's hands before it returns; FULL costs some
+// 0.35 ms a post more here (0.65 ms against 0.3 ms), which the app's promise is worth: once an
+// order is acknowledged, the app finishes the store's transaction and never posts it again.
+constexpr const char* SynchronousLevel = "PRAGMA synchronous = FULL";
 
 constexpr const char* Schema = R"(
 CREATE TABLE IF NOT EXISTS orders (
