@@ -61,10 +61,10 @@ void OrderStore::importEarlierOrders(const std::filesystem::path& file) {
 
     auto renamed = importedName(file);
     std::filesystem::rename(file, renamed, error);
-    serverLog.info("took in " + std::to_string(added) + " of the " + std::to_string(orders->size()) +
-                   " orders of " + file.string() +
-                   (error ? "; it could not be renamed (" + error.message() + ") and will be read again"
-                          : "; it is kept as " + renamed.string()));
+    serverLog.info(
+        "took in " + std::to_string(added) + " of the " + std::to_string(orders->size()) + " orders of " +
+        file.string() +
+        (error ? "; it could not be renamed: " + error.message() : "; it is kept as " + renamed.string()));
 }
 
 } // namespace zembu
