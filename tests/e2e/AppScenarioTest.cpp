@@ -50,8 +50,9 @@ protected:
     // An order posted to the server for this device, as the app's order posts are made.
     void postOrder(int cardType, const std::string& account, int count) const {
         auto settings = testing::ServerProcess::developmentSettings();
-        nlohmann::json record = {{"device_id", DeviceId}, {"card_type", cardType}, {"account", account},
-                                 {"n_balance", 18},       {"n_count", count},       {"transaction_id", "1000001"}};
+        nlohmann::json record = {{"device_id", DeviceId}, {"card_type", cardType},
+                                 {"account", account},    {"n_balance", 18},
+                                 {"n_count", count},      {"transaction_id", "1000001-" + account}};
         auto cipher = Aes128Cbc::encrypt(record.dump(), settings["AESKey"].get<std::string>(),
                                          settings["AESIV"].get<std::string>());
         ASSERT_TRUE(cipher);

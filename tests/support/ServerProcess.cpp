@@ -128,10 +128,10 @@ std::string ServerProcess::errorOutput() const {
     return contents.str();
 }
 
-int ServerProcess::stop() {
+int ServerProcess::stop(int signal) {
     if (m_pid <= 0)
         return -1;
-    ::kill(m_pid, SIGTERM);
+    ::kill(m_pid, signal);
     auto exitStatus = waitForExit(m_pid, std::chrono::steady_clock::now() + StopTimeout);
     if (!exitStatus) {
         ::kill(m_pid, SIGKILL);

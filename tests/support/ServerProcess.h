@@ -2,6 +2,7 @@
 
 #include "support/TemporaryFolder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -33,13 +34,15 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return m_port; }
+    pid_t pid() const { return m_pid; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     // Everything the server wrote to standard error so far.
     std::string errorOutput() const;
 
-    // SIGTERM, then reaping; the exit status (128 + the signal when it had to be killed).
-    int stop();
+    // `signal` (SIGTERM unless told), then reaping; the exit status (128 + the signal when it was
+    // killed by it, or had to be killed after SIGTERM).
+    int stop(int signal = SIGTERM);
 
     // The admin routes; each throws std::runtime_error when the server does not answer.
     nlohmann::json receivedRequests() const; // one object a request, oldest first
@@ -48,7 +51,8 @@ public:
     void setOnlineParams(const nlohmann::json& params) const;
 
     // The settings the server starts with unless `--settings` says otherwise
-    // (config/development.json): the order key and vector, the Ipaynow app id.
+    // (config/development.json): the order key and vector, the Ipaynow and BeeCloud app ids and
+    // secrets.
     static nlohmann::json developmentSettings();
 
 private:

@@ -1,4 +1,5 @@
-#include "platform/crypto/Aes128Cbc.h"
+#include "AppClient.h"
+#include "PaymentServiceClient.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -7,68 +8,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
 #include <regex>
 
 namespace zembu {
 namespace {
 
+using testing::AppClient;
+using testing::encrypted;
 using ::testing::HasSubstr;
+using testing::orderRecord;
 using testing::ServerProcess;
 using Json = nlohmann::json;
-
-Json orderRecord(const std::string& deviceId, int cardType, const std::string& account, int count) {
-    return {{"device_id", deviceId}, {"card_type", cardType}, {"account", account},
-            {"n_balance", 6},        {"n_count", count},      {"transaction_id", "T-" + account}};
-}
-
-std::string encrypt(const std::string& plainText) {
-    auto settings = ServerProcess::developmentSettings();
-    auto cipher = Aes128Cbc::encrypt(plainText, settings["AESKey"].get<std::string>(),
-                                     settings["AESIV"].get<std::string>());
-    return std::string(cipher->begin(), cipher->end());
-}
-
-std::string md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    for (unsigned int index = 0; index < length; ++index) {
-        static constexpr char Digits[] = "0123456789abcdef";
-        hex += Digits[digest[index] >> 4];
-        hex += Digits[digest[index] & 0x0f];
-    }
-    return hex;
-}
-
-// The app's side of the conversation, as far as these tests need it.
-class AppClient {
-public:
-    explicit AppClient(const ServerProcess& server) : m_http("127.0.0.1", server.port()) {
-        m_http.set_read_timeout(std::chrono::seconds(10));
-    }
-
-    httplib::Result postOrder(const std::string& path, const std::string& body) {
-        httplib::Headers headers = {{"App-ID", "1000"}, {"App-Version", "1.0"}, {"App-DeviceId", "D-LAUNCH"}};
-        return m_http.Post(path, headers, body, "application/json");
-    }
-    httplib::Result postCard(const Json& record) {
-        return postOrder("/api/v1/cards/", encrypt(record.dump()));
-    }
-
-    Json records(const std::string& deviceId) {
-        auto reply = m_http.Get("/api/v1/cards/?device_id=" + deviceId);
-        EXPECT_TRUE(reply);
-        EXPECT_EQ(reply->status, 200);
-        return Json::parse(reply->body)["data"];
-    }
-
-    httplib::Client& http() { return m_http; }
-
-private:
-    httplib::Client m_http;
-};
 
 TEST(AppServerTest, OnlineParamsFromFlags) {
     struct Case {
@@ -116,7 +66,7 @@ TEST(AppServerTest, OrdersComeBackInTheRecordsOfTheirDeviceOnlyNewestFirst) {
     EXPECT_EQ(reply->status, 200);
     EXPECT_TRUE(Json::parse(reply->body).is_object());
     ASSERT_TRUE(app.postOrder("/api/v1/purchase/bmob_sign",
-                              encrypt(orderRecord("DEVICE-A", 400, "67890", 2000).dump())));
+                              encrypted(orderRecord("DEVICE-A", 400, "67890", 2000).dump())));
     ASSERT_TRUE(app.postCard(orderRecord("DEVICE-B", 200, "", 0)));
 
     auto rows = app.records("DEVICE-A");
@@ -149,7 +99,7 @@ TEST(AppServerTest, ReceivedRequestsShowWhatTheAppSent) {
     ServerProcess server;
     AppClient app(server);
     auto record = orderRecord("DEVICE-A", 100, "12345", 8000);
-    std::string body = encrypt(record.dump());
+    std::string body = encrypted(record.dump());
     ASSERT_TRUE(app.postCard(record));
     ASSERT_TRUE(app.http().Get("/api/v1/cards?device_id=DEVICE-A")); // no trailing slash: not the route
 
@@ -173,17 +123,17 @@ TEST(AppServerTest, ReceivedRequestsShowWhatTheAppSent) {
 
 TEST(AppServerTest, BadOrderBodiesAreRefusedAndNotStored) {
     auto good = orderRecord("DEVICE-A", 100, "12345", 8000);
-    std::string tampered = encrypt(good.dump());
+    std::string tampered = encrypted(good.dump());
     tampered[3] ^= 0x20;
     auto without = [&](const char* key) {
         auto record = good;
         record.erase(key);
-        return encrypt(record.dump());
+        return encrypted(record.dump());
     };
     auto with = [&](const char* key, Json value) {
         auto record = good;
         record[key] = value;
-        return encrypt(record.dump());
+        return encrypted(record.dump());
     };
     struct Case {
         const char* name;
@@ -191,13 +141,13 @@ TEST(AppServerTest, BadOrderBodiesAreRefusedAndNotStored) {
     };
     const Case cases[] = {
         {"empty", ""},
-        {"short", encrypt(good.dump()).substr(0, 15)},
-        {"not whole blocks", encrypt(good.dump()).substr(0, 40)},
+        {"short", encrypted(good.dump()).substr(0, 15)},
+        {"not whole blocks", encrypted(good.dump()).substr(0, 40)},
         {"garbage", "this is not a cipher text at all"},
         {"tampered", tampered},
         {"plain JSON", good.dump()},
-        {"not JSON", encrypt("device_id=DEVICE-A")},
-        {"not an object", encrypt("[1, 2, 3]")},
+        {"not JSON", encrypted("device_id=DEVICE-A")},
+        {"not an object", encrypted("[1, 2, 3]")},
         {"no account", without("account")},
         {"no transaction id", without("transaction_id")},
         {"card type as text", with("card_type", "100")},
@@ -205,6 +155,9 @@ TEST(AppServerTest, BadOrderBodiesAreRefusedAndNotStored) {
         {"count as a whole float", with("n_count", 8000.0)},
         {"device id as a number", with("device_id", 42)},
         {"balance null", with("n_balance", nullptr)},
+        {"card type outside the catalogue", with("card_type", 600)},
+        {"negative count", with("n_count", -1)},
+        {"negative balance", with("n_balance", -6)},
     };
     ServerProcess server;
     AppClient app(server);
@@ -217,6 +170,94 @@ TEST(AppServerTest, BadOrderBodiesAreRefusedAndNotStored) {
     }
     EXPECT_EQ(app.records("DEVICE-A"), Json::array());
     EXPECT_THAT(server.errorOutput(), HasSubstr("order refused at /api/v1/cards/"));
+}
+
+TEST(AppServerTest, ARepeatedOrderIsKeptOnceAndAnsweredAlike) {
+    ServerProcess server;
+    AppClient app(server);
+    auto record = orderRecord("DEVICE-A", 100, "12345", 8000);
+    // A slow reply and a relaunch, an app killed mid-post, an HTTP client's own retry: the same
+    // order comes again.
+    for (int post = 0; post < 3; ++post) {
+        auto reply = app.postCard(record);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200) << post;
+        EXPECT_EQ(Json::parse(reply->body), Json({{"result", "ok"}})) << post;
+    }
+    // A repeat with other fields keeps the first, with a warning.
+    auto changed = record;
+    changed["account"] = "67890";
+    auto reply = app.postCard(changed);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(Json::parse(reply->body), Json({{"result", "ok"}}));
+
+    auto rows = app.records("DEVICE-A");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["account"], "12345");
+    EXPECT_THAT(server.errorOutput(),
+                HasSubstr("repeats transaction T-12345 of device DEVICE-A with other fields"));
+
+    // The same transaction id from another device is another order.
+    ASSERT_TRUE(app.postCard(orderRecord("DEVICE-B", 100, "12345", 8000)));
+    EXPECT_EQ(app.records("DEVICE-B").size(), 1u);
+}
+
+TEST(AppServerTest, DeeplyNestedJsonIsRefusedBeforeItIsParsedAndTheServerLives) {
+    auto nested = [](int levels, const std::string& inside) {
+        return std::string(std::size_t(levels), '[') + inside + std::string(std::size_t(levels), ']');
+    };
+    auto recordWithAccount = [](const std::string& account) {
+        auto text = orderRecord("DEVICE-A", 100, "ACCOUNT", 8000).dump();
+        return text.replace(text.find("\"ACCOUNT\""), 9, account);
+    };
+    ServerProcess server;
+    AppClient app(server);
+    for (const auto& plain : {nested(150'000, ""), recordWithAccount(nested(32, "\"[[[\""))}) {
+        auto reply = app.postOrder("/api/v1/cards/", encrypted(plain));
+        ASSERT_TRUE(reply) << "the server died";
+        EXPECT_EQ(reply->status, 400);
+        EXPECT_THAT(reply->body, HasSubstr("nested deeper than 32 levels"));
+    }
+    // 32 levels are read (and refused only for what they are); brackets in strings do not count.
+    auto reply = app.postOrder("/api/v1/cards/", encrypted(recordWithAccount(nested(31, "\"[[[\""))));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 400);
+    EXPECT_THAT(reply->body, HasSubstr("\\\"account\\\" must be a string"));
+
+    reply = app.postCard(orderRecord("DEVICE-A", 100, "12345", 8000));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(app.records("DEVICE-A").size(), 1u);
+}
+
+TEST(AppServerTest, TheRequestLogKeepsTheLastThousandRequestsWithTextsCut) {
+    ServerProcess server;
+    AppClient app(server);
+    app.http().set_keep_alive(true);
+    for (int index = 0; index < 1005; ++index)
+        ASSERT_TRUE(app.http().Get("/api/v1/online_params?device_id=D" + std::to_string(index)));
+    auto received = server.receivedRequests();
+    ASSERT_EQ(received.size(), 1000u);
+    EXPECT_EQ(received.front()["query"], "device_id=D5");
+    EXPECT_EQ(received.back()["query"], "device_id=D1004");
+
+    server.clearReceivedRequests();
+    const std::string signPath = "/api/v1/purchase/ipaynow_sign/" +
+                                 ServerProcess::developmentSettings()["IpaynowAppID"].get<std::string>();
+    ASSERT_TRUE(app.http().Post(signPath, "sign_data=" + std::string(5'000, 'a'),
+                                "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(app.postCard(orderRecord("DEVICE-A", 100, std::string(10'000, '1'), 8000)));
+    received = server.receivedRequests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0]["body"].get<std::string>().size(), 4096u);
+    EXPECT_EQ(received[0]["body_cut"], true);
+    EXPECT_EQ(received[0]["sign_text"].get<std::string>().size(), 4096u);
+    EXPECT_EQ(received[0]["sign_text_cut"], true);
+    EXPECT_EQ(received[1]["body_hex"].get<std::string>().size(), 2 * 4096u);
+    EXPECT_EQ(received[1]["body_hex_cut"], true);
+    EXPECT_EQ(received[1]["record_text"].get<std::string>().size(), 4096u);
+    EXPECT_EQ(received[1]["record_text_cut"], true);
 }
 
 TEST(AppServerTest, IpaynowSignatureIsTheMd5OfTheUnescapedTextAndTheSecret) {
@@ -238,7 +279,7 @@ TEST(AppServerTest, IpaynowSignatureIsTheMd5OfTheUnescapedTextAndTheSecret) {
         auto reply = app.http().Post(path, "sign_data=" + escaped, "application/x-www-form-urlencoded");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
-        EXPECT_EQ(Json::parse(reply->body), Json({{"data", md5Hex(presign + "&" + secret)}}));
+        EXPECT_EQ(Json::parse(reply->body), Json({{"data", testing::md5Hex(presign + "&" + secret)}}));
         auto received = server.receivedRequests();
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0]["sign_text"], presign);

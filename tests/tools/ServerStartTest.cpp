@@ -70,23 +70,49 @@ protected:
 };
 
 TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
+    const std::string megabyte(1 << 20, 'a');
+    auto folder = (m_folder.path() / "a-folder").string();
+    std::filesystem::create_directories(folder);
     struct Case {
         std::vector<std::string> flags;
         std::string named;
+        std::string secret = ""; // a value that must not be shown
     };
     const Case cases[] = {
         {{"--settings", settingsWith("AESKey", nullptr)}, "setting AESKey is missing"},
         {{"--settings", settingsWith("AESKey", "tooShortSecret")},
-         "setting AESKey must be 16 printable ASCII"},
-        {{"--settings", settingsWith("AESIV", "31415926535897ab")}, "setting AESIV must be 16 ASCII digits"},
+         "setting AESKey must be 16 printable ASCII",
+         "tooShortSecret"},
+        {{"--settings", settingsWith("AESKey", megabyte)}, "setting AESKey must be 16 printable ASCII"},
+        {{"--settings", settingsWith("AESIV", "31415926535897ab")},
+         "setting AESIV must be 16 ASCII digits",
+         "31415926535897ab"},
         {{"--settings", settingsWith("IpaynowAppID", 1450000000000001)},
          "setting IpaynowAppID must be a text"},
         {{"--settings", settingsWith("IpaynowAppID", "145000000000001")}, "setting IpaynowAppID must be 16"},
-        {{"--settings", settingsWith("IpaynowSignSecret", nullptr)}, "setting IpaynowSignSecret must be a text"},
+        {{"--settings", settingsWith("IpaynowAppID", megabyte)}, "setting IpaynowAppID must be 16"},
+        {{"--settings", settingsWith("IpaynowSignSecret", nullptr)},
+         "setting IpaynowSignSecret must be a text"},
         {{"--settings", settingsWith("IpaynowSignSecret", "")}, "setting IpaynowSignSecret must be a text"},
+        {{"--settings", settingsWith("IpaynowSignSecret", megabyte)},
+         "setting IpaynowSignSecret must be a text"},
+        {{"--sign-secret", megabyte.substr(0, 100'000)},
+         "--sign-secret must be a text of 1 to 256"}, // an argument's limit
+        {{"--settings", settingsWith("BeeCloudAppID", nullptr)}, "setting BeeCloudAppID is missing"},
+        {{"--settings", settingsWith("BeeCloudAppID", "C5D1CBA1-5E3F-4BA0-941D-9B0A371FE719")},
+         "setting BeeCloudAppID must be a lower-case UUID"},
+        {{"--settings", settingsWith("BeeCloudAppID", megabyte)},
+         "setting BeeCloudAppID must be a lower-case UUID"},
+        {{"--settings", settingsWith("BeeCloudAppSecret", nullptr)}, "setting BeeCloudAppSecret is missing"},
+        {{"--settings", settingsWith("BeeCloudAppSecret", "39a7a518-9ac8-4a9e-87bc-7885f33cf18")},
+         "setting BeeCloudAppSecret must be a lower-case UUID",
+         "39a7a518-9ac8-4a9e-87bc-7885f33cf18"},
+        {{"--settings", settingsWith("BeeCloudAppSecret", megabyte)},
+         "setting BeeCloudAppSecret must be a lower-case UUID"},
         {{"--settings", writeFile("broken.json", "{\"AESKey\": ")}, "is not valid JSON"},
         {{"--settings", writeFile("list.json", "[]")}, "must hold a JSON object"},
         {{"--settings", (m_folder.path() / "absent.json").string()}, "cannot be read"},
+        {{"--settings", folder}, "settings file " + folder + " is a folder"},
         {{"--bogus"}, "unknown flag \"--bogus\""},
         {{"--port", "70000"}, "--port needs a whole number"},
         {{"--status", "one"}, "--status needs a whole number"},
@@ -95,13 +121,18 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
         {{"--online-params", writeFile("params.json", "{status: 1}")}, "online parameters file"},
         {{"--online-params", writeFile("array.json", "[1]"), "--show-bmob"},
          "need the online parameters to be"},
+        {{"--online-params", folder}, "online parameters file " + folder + " is a folder"},
         {{"--seed-records", writeFile("seed.json", "{\"data\": []}")}, "must hold a JSON array of objects"},
+        {{"--seed-records", folder}, "seed records file " + folder + " is a folder"},
     };
-    for (const auto& [flags, named] : cases) {
+    for (const auto& [flags, named, secret] : cases) {
         auto [status, output] = failedStart(flags);
         EXPECT_EQ(status, 2) << named;
         EXPECT_THAT(output, HasSubstr(named));
-        EXPECT_THAT(output, Not(HasSubstr("tooShortSecret"))) << "a key is never shown";
+        EXPECT_LT(output.size(), 2000u) << named << ": a value is never shown";
+        if (!secret.empty()) {
+            EXPECT_THAT(output, Not(HasSubstr(secret))) << "a secret is never shown";
+        }
     }
 }
 

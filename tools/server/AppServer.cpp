@@ -5,6 +5,7 @@
 #include "tools/server/HexText.h"
 #include "tools/server/IpaynowSigner.h"
 #include "tools/server/ServerLog.h"
+#include "tools/server/ShallowJson.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -20,14 +21,8 @@ namespace {
 
 constexpr const char* AppHeaders[] = {"App-ID", "App-Version", "App-DeviceId"};
 
-// Order posts by the route they come to, with the state the records tab shows for them: the app
-// posts a store purchase once it is paid, and a Bmob order as soon as Bmob has created it, before
-// the user pays.
-constexpr int PaidStatus = 50;
-constexpr int UnpaidStatus = 0;
-
 // What tests need to see of a request: method, path, the raw query, the app's headers (only
-// those sent), the content type and the body (as text for forms, else as hex).
+// those sent), the content type and the body (as text for forms, else as hex), cut short.
 nlohmann::json describe(const httplib::Request& request) {
     auto query = request.target.find('?');
     nlohmann::json headers = nlohmann::json::object();
@@ -43,10 +38,14 @@ nlohmann::json describe(const httplib::Request& request) {
     };
     if (request.body.empty())
         return received;
-    if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
-        received["body"] = request.body;
-    else
-        received["body_hex"] = hexText(request.body);
+    if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+        ReceivedRequests::setText(received, "body", request.body);
+        return received;
+    }
+    std::string_view body = request.body;
+    received["body_hex"] = hexText(body.substr(0, ReceivedRequests::MaxTextBytes));
+    if (body.size() > ReceivedRequests::MaxTextBytes)
+        received["body_hex_cut"] = true;
     return received;
 }
 
@@ -123,12 +122,14 @@ constexpr const char* FaqPage = R"(<!DOCTYPE html>
 } // namespace
 
 AppServer::AppServer(ServerOptions options)
-    : m_options(std::move(options)), m_orders(m_options.dataFolder / "orders.json"), m_fault(m_options.fault),
+    : m_options(std::move(options)), m_orders(m_options.dataFolder), m_fault(m_options.fault),
       m_onlineParams(m_options.onlineParams) {
     // Idle keep-alive connections hold a worker until this runs out, and stopping waits for
     // every worker: keep it short so the server stops promptly.
     m_http.set_keep_alive_timeout(1);
+    m_http.set_payload_max_length(MaxBodyBytes);
     addApiRoutes();
+    addNotificationRoutes();
     addPageRoutes();
     addAdminRoutes();
     // Anything else is recorded too, so that a test sees a request that went to the wrong path.
@@ -152,9 +153,7 @@ void AppServer::sendJson(httplib::Response& response, const nlohmann::json& docu
 }
 
 int AppServer::bind() {
-    if (m_options.port == 0)
-        return m_http.bind_to_any_port("127.0.0.1");
-    return m_http.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
+    return m_http.bindLoopback(m_options.port);
 }
 
 bool AppServer::serve() {
@@ -167,7 +166,10 @@ void AppServer::addApiRoutes() {
     m_http.Get("/api/v1/cards/", apiRoute([this](const auto& request, auto& response, auto&) {
                    if (!request.has_param("device_id"))
                        return sendJson(response, {{"error", "the query needs device_id"}}, 400);
-                   sendJson(response, {{"data", recordsRows(request.get_param_value("device_id"))}});
+                   auto rows = recordsRows(request.get_param_value("device_id"));
+                   if (!rows)
+                       return sendJson(response, {{"error", "the records could not be read"}}, 500);
+                   sendJson(response, {{"data", *rows}});
                }));
     m_http.Post("/api/v1/cards/", apiRoute([this](const auto& request, auto& response, auto& received) {
                     takeOrder(request, response, received, PaidStatus);
@@ -185,7 +187,7 @@ void AppServer::addApiRoutes() {
                         serverLog.warning("ipaynow sign request refused: no well-escaped sign_data field");
                         return sendJson(response, {{"error", "the body needs a sign_data field"}}, 400);
                     }
-                    received["sign_text"] = *text;
+                    ReceivedRequests::setText(received, "sign_text", *text);
                     sendJson(response, {{"data", IpaynowSigner::signature(*text, m_options.signSecret)}});
                 }));
 }
@@ -240,25 +242,44 @@ void AppServer::takeOrder(const httplib::Request& request, httplib::Response& re
     auto plain = Aes128Cbc::decrypt(cipher, m_options.aesKey, m_options.aesIv);
     if (!plain)
         return refuse("the body does not decrypt");
-    auto document = nlohmann::json::parse(*plain, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded())
-        return refuse("the decrypted body is not JSON");
-    received["record"] = document;
-    auto parsed = OrderRecord::parse(document);
-    if (auto* rejection = std::get_if<OrderRecord::Rejection>(&parsed))
+    auto parsed = ShallowJson::parse(*plain);
+    if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
+        return refuse("the decrypted body is " + refusal->reason);
+    const auto& document = std::get<nlohmann::json>(parsed);
+    if (plain->size() <= ReceivedRequests::MaxTextBytes)
+        received["record"] = document;
+    else
+        ReceivedRequests::setText(received, "record_text", *plain);
+    auto record = OrderRecord::parse(document);
+    if (auto* rejection = std::get_if<OrderRecord::Rejection>(&record))
         return refuse(rejection->reason);
-    if (!m_orders.add(std::get<OrderRecord>(parsed), request.path, status))
-        return sendJson(response, {{"error", "the order could not be kept"}}, 500);
-    sendJson(response, {{"result", "ok"}});
+    keepOrder(std::get<OrderRecord>(record), request.path, status, response);
 }
 
-nlohmann::json AppServer::recordsRows(const std::string& deviceId) const {
+void AppServer::keepOrder(const OrderRecord& record, const std::string& path, int status,
+                          httplib::Response& response) {
+    switch (m_orders.add(record, path, status)) {
+    case OrderStore::Outcome::RepeatWithChanges:
+        serverLog.warning("order at " + path + " repeats transaction " + record.transactionId +
+                          " of device " + record.deviceId + " with other fields; the first is kept");
+        [[fallthrough]];
+    case OrderStore::Outcome::Kept:
+    case OrderStore::Outcome::Repeat:
+        return sendJson(response, {{"result", "ok"}});
+    case OrderStore::Outcome::Failed:
+        return sendJson(response, {{"error", "the order could not be kept"}}, 500);
+    }
+}
+
+std::optional<nlohmann::json> AppServer::recordsRows(const std::string& deviceId) const {
     auto rows = m_orders.rowsFor(deviceId);
+    if (!rows)
+        return std::nullopt;
     for (auto row : m_options.seedRecords) {
         if (row.contains("device_id") && row["device_id"] != deviceId)
             continue;
         row.erase("device_id");
-        rows.push_back(std::move(row));
+        rows->push_back(std::move(row));
     }
     return rows;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tools/server/FaultMode.h"
+#include "tools/server/HttpServer.h"
 #include "tools/server/OrderStore.h"
+#include "tools/server/PaymentNotification.h"
 #include "tools/server/ReceivedRequests.h"
 #include "tools/server/ServerOptions.h"
 
@@ -17,7 +19,10 @@ namespace zembu {
 // cpp-httplib's worker threads; the state they share is locked.
 class AppServer {
 public:
-    // Throws std::runtime_error when the kept orders cannot be read.
+    // Larger request bodies are refused (413) without being kept in memory.
+    static constexpr std::size_t MaxBodyBytes = 1 << 20;
+
+    // Throws std::runtime_error when the order store cannot be opened.
     explicit AppServer(ServerOptions options);
 
     // Binds 127.0.0.1 on the options' port (0: a free one). The port bound, or -1.
@@ -29,12 +34,19 @@ public:
     void stop() { m_http.stop(); }
 
 private:
+    // The state the records tab shows for an order, by the route it came to: a store purchase and
+    // a payment service's notification come once the order is paid, a Bmob order as soon as Bmob
+    // has created it, before the user pays.
+    static constexpr int PaidStatus = 50;
+    static constexpr int UnpaidStatus = 0;
+
     using ApiHandler =
         std::function<void(const httplib::Request&, httplib::Response&, nlohmann::json& received)>;
 
     void addApiRoutes();
     void addPageRoutes();
-    void addAdminRoutes(); // AppServerAdmin.cpp
+    void addAdminRoutes();        // AppServerAdmin.cpp
+    void addNotificationRoutes(); // AppServerNotifications.cpp
 
     // A route under "/api/": recorded, and subject to the fault mode.
     httplib::Server::Handler apiRoute(ApiHandler handler);
@@ -43,7 +55,12 @@ private:
 
     void takeOrder(const httplib::Request& request, httplib::Response& response, nlohmann::json& received,
                    int status);
-    nlohmann::json recordsRows(const std::string& deviceId) const;
+    void takeNotification(const PaymentNotification::Checked& notification, const httplib::Request& request,
+                          httplib::Response& response, nlohmann::json& received);
+    // Keeps the order once and answers alike however often it comes.
+    void keepOrder(const OrderRecord& record, const std::string& path, int status,
+                   httplib::Response& response);
+    std::optional<nlohmann::json> recordsRows(const std::string& deviceId) const;
 
     static void sendJson(httplib::Response& response, const nlohmann::json& document, int status = 200);
 
@@ -60,7 +77,7 @@ private:
     FaultMode m_fault;
     nlohmann::json m_onlineParams;
 
-    httplib::Server m_http;
+    HttpServer m_http;
 };
 
 } // namespace zembu

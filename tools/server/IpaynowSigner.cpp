@@ -1,35 +1,20 @@
 #include "tools/server/IpaynowSigner.h"
 
-#include "platform/foundation/NSURL.h"
+#include "tools/server/FormBody.h"
 #include "tools/server/HexText.h"
 
-#include <algorithm>
 #include <openssl/evp.h>
 
 namespace zembu {
 
-namespace {
-
-constexpr std::string_view FieldName = "sign_data=";
-
-// Form decoding: "+" is a blank and "%XX" one byte; a "%" without two hex digits is refused.
-std::optional<std::string> formDecode(std::string_view escaped) {
-    std::string plusAsBlank(escaped);
-    std::replace(plusAsBlank.begin(), plusAsBlank.end(), '+', ' ');
-    return NSURL::percentUnescape(plusAsBlank);
-}
-
-} // namespace
-
 std::optional<std::string> IpaynowSigner::presignText(std::string_view formBody) {
-    while (!formBody.empty()) {
-        auto end = formBody.find('&');
-        auto field = formBody.substr(0, end);
-        if (field.starts_with(FieldName))
-            return formDecode(field.substr(FieldName.size()));
-        formBody = end == std::string_view::npos ? std::string_view() : formBody.substr(end + 1);
-    }
-    return std::nullopt;
+    auto fields = FormBody::fields(formBody);
+    if (!fields)
+        return std::nullopt;
+    auto text = fields->find("sign_data");
+    if (text == fields->end())
+        return std::nullopt;
+    return text->second;
 }
 
 std::string IpaynowSigner::signature(std::string_view presignText, std::string_view secret) {

@@ -12,7 +12,7 @@ namespace zembu {
 class IpaynowSigner {
 public:
     // The unescaped pre-sign text of a form body; empty optional when there is no "sign_data"
-    // field or its escapes are broken.
+    // field or the form is broken.
     static std::optional<std::string> presignText(std::string_view formBody);
 
     // Lower-case hex MD5 of the pre-sign text, "&" and the secret, in that order, with no other

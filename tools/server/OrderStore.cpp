@@ -1,8 +1,7 @@
 #include "tools/server/OrderStore.h"
 
-#include "platform/foundation/JsonFile.h"
+#include "tools/server/ServerLog.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
@@ -10,6 +9,43 @@
 namespace zembu {
 
 namespace {
+
+// How long a write waits for another server on the same data folder before it gives up.
+constexpr int BusyTimeoutMilliseconds = 10'000;
+
+// FULL syncs the write-ahead log to the disk at every commit, so an acknowledged order survives
+// even a crash of the machine. Ending the process (SIGTERM, SIGKILL) would lose nothing under
+// NORMAL either, since a commit is in the kernel's hands before it returns; FULL costs some
+// 0.35 ms a post more here (0.65 ms against 0.3 ms), which the app's promise is worth: once an
+// order is acknowledged, the app finishes the store's transaction and never posts it again.
+constexpr const char* SynchronousLevel = "PRAGMA synchronous = FULL";
+
+constexpr const char* Schema = R"(
+CREATE TABLE IF NOT EXISTS orders (
+    id INTEGER PRIMARY KEY,
+    device_id TEXT NOT NULL,
+    transaction_id TEXT NOT NULL,
+    card_type INTEGER NOT NULL,
+    account TEXT NOT NULL,
+    n_balance INTEGER NOT NULL,
+    n_count INTEGER NOT NULL,
+    path TEXT NOT NULL,
+    status INTEGER NOT NULL,
+    create_time TEXT NOT NULL,
+    UNIQUE (device_id, transaction_id)
+))";
+
+constexpr const char* InsertOrder = R"(
+INSERT INTO orders (device_id, transaction_id, card_type, account, n_balance, n_count, path, status, create_time)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)
+ON CONFLICT (device_id, transaction_id) DO NOTHING)";
+
+constexpr const char* FindKeptOrder = R"(
+SELECT card_type, account, n_balance, n_count, path FROM orders WHERE device_id = ?1 AND transaction_id = ?2)";
+
+// Newest first: rows are numbered in the order their inserts were committed.
+constexpr const char* RowsOfDevice = R"(
+SELECT account, card_type, n_count, status, create_time FROM orders WHERE device_id = ?1 ORDER BY id DESC)";
 
 // ISO 8601 in UTC with a "Z", the form the records tab parses: 2016-01-05T08:30:00Z.
 std::string isoTimeNow() {
@@ -21,63 +57,111 @@ std::string isoTimeNow() {
     return text;
 }
 
-// What `add` writes; anything else in the file would be served wrongly, so it stops start-up.
-bool isStoredOrder(const nlohmann::json& order) {
-    return std::holds_alternative<OrderRecord>(OrderRecord::parse(order)) && order.contains("status") &&
-           order["status"].is_number_integer() && order.contains("create_time") &&
-           order["create_time"].is_string();
-}
-
 } // namespace
 
-OrderStore::OrderStore(std::filesystem::path file) : m_file(std::move(file)) {
-    auto document = JsonFile::load(m_file);
-    if (document.is_null())
-        return;
-    auto orders = document.is_object() ? document.find("orders") : document.end();
-    bool wellFormed = orders != document.end() && orders->is_array() &&
-                      std::all_of(orders->begin(), orders->end(), isStoredOrder);
-    if (!wellFormed)
-        throw std::runtime_error(m_file.string() +
-                                 " does not hold the server's orders; move it away to start afresh");
-    m_orders = *orders;
+OrderStore::OrderStore(const std::filesystem::path& dataFolder) {
+    std::error_code error;
+    std::filesystem::create_directories(dataFolder, error);
+    if (error)
+        throw std::runtime_error("cannot make the data folder " + dataFolder.string() + ": " +
+                                 error.message());
+    open(dataFolder / FileName);
+    importEarlierOrders(dataFolder / EarlierFileName);
 }
 
-bool OrderStore::add(const OrderRecord& record, const std::string& path, int status) {
-    nlohmann::json order = {
-        {"device_id", record.deviceId},
-        {"card_type", record.cardType},
-        {"account", record.account},
-        {"n_balance", record.nBalance},
-        {"n_count", record.nCount},
-        {"transaction_id", record.transactionId},
-        {"path", path},
-        {"status", status},
-        {"create_time", isoTimeNow()},
-    };
+void OrderStore::open(const std::filesystem::path& file) {
+    sqlite3* database = nullptr;
+    int opened =
+        sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    m_database.reset(database);
+    if (opened != SQLITE_OK)
+        throw std::runtime_error("cannot open the order store " + file.string() + ": " +
+                                 (database ? sqlite3_errmsg(database) : "out of memory"));
+    sqlite3_busy_timeout(database, BusyTimeoutMilliseconds);
+
+    SqliteStatement journalMode(database, "PRAGMA journal_mode = WAL");
+    if (journalMode.step() != SQLITE_ROW || journalMode.text(0) != "wal")
+        throw std::runtime_error("the order store " + file.string() +
+                                 " cannot use a write-ahead log: " + sqlite3_errmsg(database));
+    journalMode.reset();
+    execute(SynchronousLevel);
+    execute(Schema);
+
+    m_insert = std::make_unique<SqliteStatement>(database, InsertOrder);
+    m_findKept = std::make_unique<SqliteStatement>(database, FindKeptOrder);
+    m_rowsOfDevice = std::make_unique<SqliteStatement>(database, RowsOfDevice);
+}
+
+void OrderStore::execute(const char* sql) {
+    if (sqlite3_exec(m_database.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("the order store failed at \"") + sql +
+                                 "\": " + sqlite3_errmsg(m_database.get()));
+}
+
+OrderStore::Outcome OrderStore::add(const OrderRecord& record, const std::string& path, int status) {
     std::lock_guard lock(m_mutex);
-    m_orders.push_back(std::move(order));
-    if (JsonFile::save(m_file, {{"orders", m_orders}}))
+    if (!insert(record, {path, status, isoTimeNow()}))
+        return Outcome::Failed;
+    if (sqlite3_changes(m_database.get()) == 1)
+        return Outcome::Kept;
+    auto kept = keptOrder(record);
+    if (!kept)
+        return Outcome::Failed;
+    return kept->first == record && kept->second == path ? Outcome::Repeat : Outcome::RepeatWithChanges;
+}
+
+bool OrderStore::insert(const OrderRecord& record, const Stamp& stamp) {
+    SqliteStatement::Use use(*m_insert);
+    m_insert->bind(1, record.deviceId);
+    m_insert->bind(2, record.transactionId);
+    m_insert->bind(3, record.cardType);
+    m_insert->bind(4, record.account);
+    m_insert->bind(5, record.nBalance);
+    m_insert->bind(6, record.nCount);
+    m_insert->bind(7, stamp.path);
+    m_insert->bind(8, stamp.status);
+    m_insert->bind(9, stamp.createTime);
+    if (m_insert->step() == SQLITE_DONE)
         return true;
-    m_orders.erase(m_orders.end() - 1);
+    serverLog.error(std::string("an order could not be kept: ") + sqlite3_errmsg(m_database.get()));
     return false;
 }
 
-nlohmann::json OrderStore::rowsFor(const std::string& deviceId) const {
+std::optional<std::pair<OrderRecord, std::string>> OrderStore::keptOrder(const OrderRecord& record) {
+    SqliteStatement::Use use(*m_findKept);
+    m_findKept->bind(1, record.deviceId);
+    m_findKept->bind(2, record.transactionId);
+    if (m_findKept->step() != SQLITE_ROW) {
+        serverLog.error(std::string("a kept order could not be read: ") + sqlite3_errmsg(m_database.get()));
+        return std::nullopt;
+    }
+    OrderRecord kept = record;
+    kept.cardType = m_findKept->integer(0);
+    kept.account = m_findKept->text(1);
+    kept.nBalance = m_findKept->integer(2);
+    kept.nCount = m_findKept->integer(3);
+    return std::pair{kept, m_findKept->text(4)};
+}
+
+std::optional<nlohmann::json> OrderStore::rowsFor(const std::string& deviceId) const {
     auto rows = nlohmann::json::array();
     std::lock_guard lock(m_mutex);
-    for (auto order = m_orders.rbegin(); order != m_orders.rend(); ++order) {
-        if (order->value("device_id", "") != deviceId)
-            continue;
+    SqliteStatement::Use use(*m_rowsOfDevice);
+    m_rowsOfDevice->bind(1, deviceId);
+    int result;
+    while ((result = m_rowsOfDevice->step()) == SQLITE_ROW) {
         rows.push_back({
-            {"account", order->value("account", "")},
-            {"type", order->value("card_type", 0)},
-            {"n_count", order->value("n_count", 0)},
-            {"status", order->value("status", 0)},
-            {"create_time", order->value("create_time", "")},
+            {"account", m_rowsOfDevice->text(0)},
+            {"type", m_rowsOfDevice->integer(1)},
+            {"n_count", m_rowsOfDevice->integer(2)},
+            {"status", m_rowsOfDevice->integer(3)},
+            {"create_time", m_rowsOfDevice->text(4)},
         });
     }
-    return rows;
+    if (result == SQLITE_DONE)
+        return rows;
+    serverLog.error(std::string("the records could not be read: ") + sqlite3_errmsg(m_database.get()));
+    return std::nullopt;
 }
 
 } // namespace zembu

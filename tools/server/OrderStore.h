@@ -1,34 +1,75 @@
 #pragma once
 
 #include "tools/server/OrderRecord.h"
+#include "tools/server/SqliteStatement.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sqlite3.h>
 #include <string>
 
 namespace zembu {
 
-// The orders the server has taken, kept in one JSON file that is rewritten atomically on every
-// order, so that a stop at any moment loses nothing that was acknowledged. Safe from any thread.
+// The orders the server has taken, in an SQLite database in the data folder, one order per
+// (device id, transaction id). An order is taken once its insert is committed, one insert an
+// order. The database is in write-ahead-log mode with a busy timeout, so several servers may share
+// one data folder. Safe from any thread.
 class OrderStore {
 public:
-    // Loads what an earlier run kept. A damaged file is set aside and the store starts empty; a
-    // readable file of another shape stops start-up (std::runtime_error) rather than be overwritten.
-    explicit OrderStore(std::filesystem::path file);
+    static constexpr const char* FileName = "orders.sqlite";
+    // What an earlier version kept, taken in once at start and then renamed.
+    static constexpr const char* EarlierFileName = "orders.json";
 
-    // Keeps the order, stamped with the time now; `path` is the route it came to. False when it
-    // could not be written, and then it is not kept.
-    bool add(const OrderRecord& record, const std::string& path, int status);
+    enum class Outcome {
+        Kept,              // a new order, now committed
+        Repeat,            // kept before, with the same fields
+        RepeatWithChanges, // kept before with other fields; the first stays
+        Failed,            // could not be written; not kept
+    };
+
+    // Opens (or makes) the database in `dataFolder` and takes in an earlier orders.json. Throws
+    // std::runtime_error when the database cannot be opened, or when orders.json holds something
+    // other than orders (it is then left as it is); a damaged orders.json is set aside.
+    explicit OrderStore(const std::filesystem::path& dataFolder);
+
+    // Keeps the order, stamped with the time now, unless its device and transaction id are kept
+    // already; `path` is the route it came to.
+    Outcome add(const OrderRecord& record, const std::string& path, int status);
 
     // The records rows of one device, newest first: "account", "type", "n_count", "status",
-    // "create_time".
-    nlohmann::json rowsFor(const std::string& deviceId) const;
+    // "create_time". Empty when they could not be read.
+    std::optional<nlohmann::json> rowsFor(const std::string& deviceId) const;
 
 private:
-    std::filesystem::path m_file;
-    mutable std::mutex m_mutex;
-    nlohmann::json m_orders = nlohmann::json::array(); // oldest first
+    struct Closer {
+        void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+    };
+    // What a row keeps besides the record: the route, the status and the time.
+    struct Stamp {
+        std::string path;
+        std::int64_t status = 0;
+        std::string createTime;
+    };
+
+    void open(const std::filesystem::path& file);
+    void execute(const char* sql);
+    // Inserts unless the device and transaction id are kept; false on an error. The caller holds
+    // the lock.
+    bool insert(const OrderRecord& record, const Stamp& stamp);
+    // The order kept under the record's device and transaction id, with its route.
+    std::optional<std::pair<OrderRecord, std::string>> keptOrder(const OrderRecord& record);
+
+    // Takes in an earlier orders.json in one transaction, then renames it. OrderStoreImport.cpp
+    void importEarlierOrders(const std::filesystem::path& file);
+
+    std::unique_ptr<sqlite3, Closer> m_database;
+    mutable std::mutex m_mutex; // one connection, one user at a time
+    std::unique_ptr<SqliteStatement> m_insert;
+    std::unique_ptr<SqliteStatement> m_findKept;
+    std::unique_ptr<SqliteStatement> m_rowsOfDevice;
 };
 
 } // namespace zembu

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -25,18 +24,54 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+bool isLowerHex(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+bool allOf(const std::string& text, std::size_t length, bool (*accepts)(char)) {
+    return text.size() == length && std::all_of(text.begin(), text.end(), accepts);
+}
+
+// Eight, four, four, four and twelve lower-case hex digits joined by hyphens.
+bool isLowerCaseUuid(const std::string& text) {
+    constexpr std::size_t Hyphens[] = {8, 13, 18, 23};
+    if (text.size() != 36)
+        return false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        bool hyphenHere = std::find(std::begin(Hyphens), std::end(Hyphens), index) != std::end(Hyphens);
+        if (hyphenHere ? text[index] != '-' : !isLowerHex(text[index]))
+            return false;
+    }
+    return true;
+}
+
 struct SettingForm {
     const char* name;
     const char* description;
-    std::function<bool(char)> allowed;
+    bool (*matches)(const std::string& value);
 };
 
-// The forms the app checks too: each value is exactly 16 characters of one kind.
-const SettingForm AesKeyForm{"AESKey", "16 printable ASCII characters", isPrintableAscii};
-const SettingForm AesIvForm{"AESIV", "16 ASCII digits", isDigit};
-const SettingForm IpaynowAppIdForm{"IpaynowAppID", "16 decimal digits", isDigit};
+// The forms the app checks too.
+const SettingForm AesKeyForm{"AESKey", "16 printable ASCII characters",
+                             [](const std::string& value) { return allOf(value, 16, isPrintableAscii); }};
+const SettingForm AesIvForm{"AESIV", "16 ASCII digits",
+                            [](const std::string& value) { return allOf(value, 16, isDigit); }};
+const SettingForm IpaynowAppIdForm{"IpaynowAppID", "16 decimal digits",
+                                   [](const std::string& value) { return allOf(value, 16, isDigit); }};
+const SettingForm BeeCloudAppIdForm{"BeeCloudAppID", "a lower-case UUID", isLowerCaseUuid};
+const SettingForm BeeCloudAppSecretForm{"BeeCloudAppSecret", "a lower-case UUID", isLowerCaseUuid};
+
+// The server's own secret for Ipaynow signatures.
+constexpr std::size_t MaxSignSecretLength = 256;
+const std::string SignSecretForm = "a text of 1 to " + std::to_string(MaxSignSecretLength) + " characters";
+bool isSignSecret(const std::string& value) {
+    return !value.empty() && value.size() <= MaxSignSecretLength;
+}
 
 std::string readFile(const std::filesystem::path& file, const std::string& role) {
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        throw Error(role + " " + file.string() + " is a folder, not a file");
     std::ifstream input(file, std::ios::binary);
     if (!input)
         throw Error(role + " " + file.string() + " cannot be read");
@@ -64,23 +99,27 @@ std::string readSetting(const nlohmann::json& settings, const std::filesystem::p
             throw Error(std::string("setting ") + form.name + " is missing: set it in " + file.string() +
                         " or in " + variable);
         if (!found->is_string())
-            throw Error(std::string("setting ") + form.name + " must be a text of " + form.description);
+            throw Error(std::string("setting ") + form.name + " must be a text (" + form.description + ")");
         value = found->get<std::string>();
     }
-    // The value itself is never shown: the key and vector are secrets.
-    if (value.size() != 16 || !std::all_of(value.begin(), value.end(), form.allowed))
+    // The value itself is never shown: the key, the vector and the secrets are secrets.
+    if (!form.matches(value))
         throw Error(std::string("setting ") + form.name + " must be " + form.description);
     return value;
 }
 
-// The server's own secret for Ipaynow signatures: any text that is not empty, never shown.
+// The server's own secret for Ipaynow signatures: a text that is not empty, never shown.
 std::string readSignSecret(const nlohmann::json& settings, const std::string& file) {
     constexpr const char* Name = "IpaynowSignSecret";
-    if (const char* fromEnvironment = std::getenv("ZEMBU_IpaynowSignSecret"); fromEnvironment && *fromEnvironment)
+    if (const char* fromEnvironment = std::getenv("ZEMBU_IpaynowSignSecret");
+        fromEnvironment && *fromEnvironment) {
+        if (!isSignSecret(fromEnvironment))
+            throw Error(std::string("setting ") + Name + " must be " + SignSecretForm);
         return fromEnvironment;
+    }
     auto found = settings.find(Name);
-    if (found == settings.end() || !found->is_string() || found->get<std::string>().empty())
-        throw Error(std::string("setting ") + Name + " must be a text that is not empty: set it in " + file +
+    if (found == settings.end() || !found->is_string() || !isSignSecret(found->get<std::string>()))
+        throw Error(std::string("setting ") + Name + " must be " + SignSecretForm + ": set it in " + file +
                     " or in ZEMBU_" + Name + ", or pass --sign-secret");
     return found->get<std::string>();
 }
@@ -147,10 +186,12 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
     options.aesKey = readSetting(settings, *settingsFile, AesKeyForm);
     options.aesIv = readSetting(settings, *settingsFile, AesIvForm);
     options.ipaynowAppId = readSetting(settings, *settingsFile, IpaynowAppIdForm);
+    options.beeCloudAppId = readSetting(settings, *settingsFile, BeeCloudAppIdForm);
+    options.beeCloudAppSecret = readSetting(settings, *settingsFile, BeeCloudAppSecretForm);
 
     if (auto secret = value("--sign-secret")) {
-        if (secret->empty())
-            throw Error("--sign-secret must not be empty");
+        if (!isSignSecret(*secret))
+            throw Error("--sign-secret must be " + SignSecretForm);
         options.signSecret = *secret;
     } else {
         options.signSecret = readSignSecret(settings, *settingsFile);
@@ -196,9 +237,11 @@ The local app server, on 127.0.0.1 only. Its first line of output is
 
   --port N               port to listen on (default 8080; 0 picks a free one)
   --settings FILE        settings file (config/development.json form); the server
-                         needs AESKey, AESIV and IpaynowAppID; ZEMBU_<Name>
+                         needs AESKey, AESIV, IpaynowAppID, IpaynowSignSecret,
+                         BeeCloudAppID and BeeCloudAppSecret; ZEMBU_<Name>
                          environment variables override the file
-  --data DIR             folder that keeps the posted orders (orders.json)
+  --data DIR             folder that keeps the orders (orders.sqlite; an
+                         orders.json of an earlier version is taken in once)
   --online-params FILE   the online parameters reply, a JSON file
   --status N             online parameter "status" (default 0)
   --payments a,b         online parameter "payments" (default apple,alipay;

@@ -11,8 +11,8 @@
 namespace zembu {
 
 // What the local app server is started with: its command line, plus the settings it shares with
-// the app (the order key and vector, the Ipaynow merchant app id), read from the settings file with
-// `ZEMBU_<Name>` environment variables taking precedence.
+// the app (the order key and vector, the Ipaynow merchant app id, the BeeCloud app id and secret),
+// read from the settings file with `ZEMBU_<Name>` environment variables taking precedence.
 struct ServerOptions {
     // A bad flag or a missing or malformed setting; the message names it.
     class Error : public std::runtime_error {
@@ -29,6 +29,8 @@ struct ServerOptions {
     std::string aesKey;
     std::string aesIv;
     std::string ipaynowAppId;
+    std::string beeCloudAppId;
+    std::string beeCloudAppSecret; // signs the BeeCloud webhook; never shown
     // Shared with the payment service only, never with the app; the default serves development.
     std::string signSecret; // the settings' IpaynowSignSecret, or --sign-secret
     nlohmann::json onlineParams;
