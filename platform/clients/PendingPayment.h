@@ -27,8 +27,6 @@ public:
     // payment has ended; the order is then answered and no longer pending.
     std::optional<int> takeReturn(const NSURL& returnAddress);
 
-    const std::optional<std::string>& orderNo() const { return m_orderNo; }
-
 private:
     std::string m_client;
     std::optional<std::string> m_orderNo;

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <optional>
+#include <utility>
 
 namespace zembu {
 

@@ -10,7 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace zembu {
 

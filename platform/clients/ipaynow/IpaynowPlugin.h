@@ -19,11 +19,11 @@ class UIViewController;
 // ("name=value" pairs joined by "&", holding at least `mhtOrderNo`, `mhtOrderAmt`, `mhtSignature`
 // and `mhtSignType`), becomes the one pending payment and goes to the payment app. When the
 // payment ends, the simulated Ipaynow service records the outcome and, for a paid order, tells the
-// merchant's server at the order's `notifyUrl` (`IpaynowNotification`, `PaymentNotifier`), so the
-// merchant's signature is checked there, not here. The payment app's return, handed over through
-// `application_openURL_sourceApplication_annotation`, becomes the delegate's result with the
-// service's outcome, only for the pending payment (`PendingPayment`). A payment the plug-in cannot
-// start is answered `Fail` on a later turn.
+// merchant's server at the order's `notifyUrl` (`IpaynowNotification`, `PaymentNotifier`); the
+// order's own signature (`mhtSignature`) is not checked here. The payment app's return, handed
+// over through `application_openURL_sourceApplication_annotation`, becomes the delegate's result
+// with the service's outcome, only for the pending payment (`PendingPayment`). A payment the
+// plug-in cannot start is answered `Fail` on a later turn.
 class IpaynowPlugin {
 public:
     struct ProductRegistration {

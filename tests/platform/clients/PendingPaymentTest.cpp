@@ -34,7 +34,6 @@ TEST(PendingPaymentTest, OnlyTheReturnOfThePendingOrderIsTakenOnceItsPaymentHasE
               PaymentApp::StatusCancelled);
     EXPECT_EQ(returnFor(payment, std::string("resultStatus=9000&orderNo=") + Pending), std::nullopt)
         << "already answered";
-    EXPECT_EQ(payment.orderNo(), std::nullopt);
 }
 
 TEST(PendingPaymentTest, ANewOrderReplacesThePendingOneAndItsOutcome) {
