@@ -2,6 +2,8 @@
 #include "app/AppDelegate.h"
 #include "app/HomeController.h"
 #include "app/Settings.h"
+#include "platform/clients/Sandbox.h"
+#include "platform/clients/SandboxSettings.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/simulator/Simulator.h"
 #include "platform/simulator/SimulatorOptions.h"
@@ -33,6 +35,9 @@ FILE or else from standard input. Exit status: 0 after `quit` or the end of the 
   --root second-home open the second home screen in place of the tab bar (no tab
                      of the app leads to it)
 )";
+
+// Where the app server takes the BeeCloud service's notices of paid bills.
+constexpr const char* BeeCloudWebhookPath = "/api/v1/purchase/beecloud_webhook";
 
 struct AppOptions {
     std::optional<std::filesystem::path> dataDirectory;
@@ -91,6 +96,16 @@ int main(int argc, char** argv) {
         Settings::setCurrent(Settings::load(Settings::settingsFile(appOptions.settings)));
     } catch (const SettingsError& settingsError) {
         std::cerr << "zembu: " << settingsError.what() << '\n';
+        return 2;
+    }
+
+    // The sandbox payment services' own settings, from the same file; the BeeCloud service posts
+    // paid bills to the app server unless told otherwise.
+    try {
+        Sandbox::configure(SandboxSettings::load(Settings::settingsFile(appOptions.settings),
+                                                 Settings::current()->serverBaseURL + BeeCloudWebhookPath));
+    } catch (const SandboxSettingsError& sandboxError) {
+        std::cerr << "zembu: " << sandboxError.what() << '\n';
         return 2;
     }
 

@@ -6,7 +6,6 @@
 #include "platform/uikit/UIApplication.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace zembu {
 
@@ -32,12 +31,11 @@ void PaymentApp::handOver(PaymentAppOrder order, ResultListener listener) {
     }
     RunLoop::main().schedule(ReturnDelay, [order = std::move(order), listener = std::move(listener)] {
         int status = resultStatus(outcome());
+        listener(status);
         auto back =
             NSURL::URLWithParts(order.returnScheme, "safepay", std::nullopt, "/",
                                 {{"resultStatus", std::to_string(status)}, {"orderNo", order.orderNumber}});
         UIApplication::sharedApplication()->openURL(back, std::string(BundleIdentifier));
-        if (listener)
-            listener(status);
     });
 }
 
@@ -72,17 +70,6 @@ int PaymentApp::resultStatus(PaymentAppOutcome outcome) {
         return StatusProcessing;
     }
     return StatusFailed;
-}
-
-std::optional<int> PaymentApp::resultStatusOf(const NSURL& url) {
-    auto text = url.queryValue("resultStatus");
-    if (!text)
-        return std::nullopt;
-    int status = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), status);
-    if (error != std::errc() || end != text->data() + text->size())
-        return std::nullopt;
-    return status;
 }
 
 std::string PaymentApp::resultText(int resultStatus) {

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zembu {
-
-class NSURL;
 
 // How the user's visit to the payment app ends.
 enum class PaymentAppOutcome { Paid, Cancelled, Failed, Network, Processing };
@@ -22,10 +19,11 @@ struct PaymentAppOrder {
 };
 
 // The simulated payment app that the payment clients hand over to. `ReturnDelay` seconds after a
-// hand-over (the user paying) it ends in the steered outcome and reopens the app the way the phone
-// does: `UIApplication::openURL` with "<returnScheme>://safepay/?resultStatus=<status>&orderNo=<number>",
-// as the app `BundleIdentifier`. A client that learns the outcome on its own channel gives a
-// listener, which hears the result status at the same moment. Main thread only.
+// hand-over (the user paying) it ends in the steered outcome: first the payment service hears the
+// result status (the listener: the service's own record, and its notification of the merchant),
+// then the app is reopened the way the phone does, for the order it was handed and no other:
+// `UIApplication::openURL` with "<returnScheme>://safepay/?resultStatus=<status>&orderNo=<number>",
+// as the app `BundleIdentifier`. Main thread only.
 class PaymentApp {
 public:
     static constexpr double ReturnDelay = 1.0;
@@ -40,7 +38,7 @@ public:
 
     using ResultListener = std::function<void(int resultStatus)>;
     // An order whose return scheme is not a URL scheme cannot come back; it is refused with a log line.
-    static void handOver(PaymentAppOrder order, ResultListener listener = {});
+    static void handOver(PaymentAppOrder order, ResultListener listener);
     // Every order handed over since the last reset, oldest first.
     static const std::vector<PaymentAppOrder>& handOvers();
 
@@ -52,8 +50,6 @@ public:
     static bool isAmountInFen(std::string_view text);
 
     static int resultStatus(PaymentAppOutcome outcome);
-    // The result status a return address carries; absent when it carries none that reads.
-    static std::optional<int> resultStatusOf(const NSURL& url);
     // The payment app's words for a result status.
     static std::string resultText(int resultStatus);
 

@@ -1,6 +1,8 @@
 #include "platform/clients/Sandbox.h"
 
 #include "platform/clients/PaymentApp.h"
+#include "platform/clients/PaymentNotifier.h"
+#include "platform/clients/SandboxSettings.h"
 #include "platform/clients/analytics/AnalyticsClient.h"
 #include "platform/clients/analytics/AnalyticsFeedback.h"
 #include "platform/clients/beecloud/BeeCloud.h"
@@ -117,9 +119,15 @@ std::optional<std::string> Sandbox::perform(std::string_view line) {
     return std::nullopt;
 }
 
+void Sandbox::configure(const SandboxSettings& settings) {
+    BeeCloud::setWebhookURL(settings.beeCloudWebhookURL);
+    IpaynowPlugin::setSignSecret(settings.ipaynowSignSecret);
+}
+
 void Sandbox::reset() {
     SandboxStore::reset();
     PaymentApp::reset();
+    PaymentNotifier::reset();
     BeeCloud::reset();
     Bmob::reset();
     IpaynowPlugin::reset();

@@ -6,6 +6,8 @@
 
 namespace zembu {
 
+struct SandboxSettings;
+
 // One place to steer the sandbox stand-ins of the outside services, in the simulator's words:
 //
 //   store can-pay on|off
@@ -27,7 +29,10 @@ public:
     // done now.
     static std::optional<std::string> perform(std::string_view line);
 
-    // Every stand-in as in a fresh process with default steering (between tests).
+    // Hands the stand-ins their settings (at start-up).
+    static void configure(const SandboxSettings& settings);
+
+    // Every stand-in as in a fresh process with default steering and no settings (between tests).
     static void reset();
 };
 

@@ -42,6 +42,14 @@ protected:
         return delegate;
     }
 
+    // The payment app ends its visits under way without reopening the app.
+    static void letPaymentsEndWithoutReturning() {
+        auto application = UIApplication::sharedApplication();
+        application->setURLSchemes({});
+        loop().runFor(PaymentApp::ReturnDelay);
+        application->setURLSchemes(AppDelegate::urlSchemes());
+    }
+
     static void setOnlineParams(const nlohmann::json& params) {
         RKEnv::sharedInstance()->onlineParams = params.is_null() ? std::nullopt : std::optional(JsonValue(params));
     }
@@ -132,12 +140,21 @@ TEST_F(AppDelegateTest, APaymentAppsReturnGoesToTheClientThatTheOnlineParameters
     int order = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // An Ipaynow payment under way, so that the plug-in answers a return it is handed.
+        // A payment of each client, for the same order and ended, so that either client answers
+        // the return it is handed.
         auto ipaynow = std::make_shared<IpaynowRecorder>();
         auto orderNo = "20160105083000" + std::to_string(100 + order++);
         ASSERT_TRUE(IpaynowPlugin::payWithData_urlScheme_viewController_delegate(
             "mhtOrderNo=" + orderNo + "&mhtOrderAmt=1800&mhtOrderName=x&mhtSignature=s&mhtSignType=MD5",
             IpaynowScheme(), nullptr, ipaynow));
+        auto bill = BCPayReq::create();
+        bill->channel = BCPayChannel::AliApp;
+        bill->billNo = orderNo;
+        bill->title = "x";
+        bill->scheme = "zembu";
+        bill->totalFee = "1800";
+        ASSERT_TRUE(BeeCloud::sendBCReq(bill));
+        letPaymentsEndWithoutReturning();
         beeCloud->answers = 0;
         setOnlineParams(c.params);
 

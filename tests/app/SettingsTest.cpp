@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 #include <fstream>
@@ -8,6 +9,8 @@
 namespace zembu {
 namespace {
 
+using testing::ScopedEnvironment;
+
 const std::filesystem::path DevelopmentFile =
     std::filesystem::path(ZEMBU_SOURCE_DIR) / "config" / "development.json";
 
@@ -15,26 +18,6 @@ nlohmann::json developmentValues() {
     std::ifstream file(DevelopmentFile);
     return nlohmann::json::parse(file);
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::string name, const std::string& value) : m_name(std::move(name)) {
-        if (const char* old = std::getenv(m_name.c_str()))
-            m_old = old;
-        ::setenv(m_name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 std::string errorOf(const nlohmann::json& values) {
     try {

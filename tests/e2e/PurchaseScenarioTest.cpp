@@ -155,7 +155,11 @@ TEST_F(PurchaseScenarioTest, AlipayThroughBeeCloudShowsTheResultAndPostsNothing)
         startServer({"--payments", "alipay,apple"});
         auto result = run(std::string("payapp outcome ") + row.outcome + "\n" + formWith4000() + "tap-text 支付\n" +
                           "wait-text 支付结果\nexpect-text " + row.message + "\ntap-text 关闭\nexpect-no-text 支付结果\nquit\n");
-        expectNothingSent();
+        // The BeeCloud service, not the app, tells the server of a paid bill.
+        if (std::string_view(row.outcome) == "paid")
+            expectNoOrder();
+        else
+            expectNothingSent();
         EXPECT_NE(result.errors.find("Beecloud准备: true"), std::string::npos) << result.errors;
     }
 }

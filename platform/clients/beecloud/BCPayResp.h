@@ -18,8 +18,7 @@ public:
     BCResultCode resultCode = BCResultCode::Common;
     std::string resultMsg; // for the user
     std::string errDetail; // for the log; empty on success
-    // The request answered; null when the client no longer knows it (a return to a new process).
-    std::shared_ptr<BCPayReq> request;
+    std::shared_ptr<BCPayReq> request; // the request answered
 };
 
 } // namespace zembu

@@ -1,20 +1,26 @@
 #include "platform/clients/beecloud/BeeCloud.h"
 
 #include "platform/clients/PaymentApp.h"
+#include "platform/clients/PaymentNotifier.h"
+#include "platform/clients/PendingPayment.h"
+#include "platform/clients/beecloud/BeeCloudWebhook.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 
-#include <map>
+#include <optional>
+#include <utility>
 
 namespace zembu {
 
 namespace {
 
 struct State {
-    bool registered = false;
+    std::optional<BeeCloudWebhook::Merchant> merchant; // set by a good registration
     std::weak_ptr<BeeCloudDelegate> delegate;
-    std::map<std::string, std::shared_ptr<BCPayReq>> underWay; // by bill number
+    std::shared_ptr<BCPayReq> pendingRequest;
+    PendingPayment pending{"BeeCloud"};
+    std::string webhookURL;
 };
 
 State& state() {
@@ -55,17 +61,34 @@ std::shared_ptr<BCPayResp> responseFor(int resultStatus) {
     return response;
 }
 
+// The service's side once the payment app has ended: it keeps the outcome, and tells the merchant
+// of a paid bill.
+void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const BeeCloudWebhook::Merchant& merchant,
+                  int resultStatus) {
+    state().pending.recordOutcome(bill->billNo, resultStatus);
+    if (resultStatus != PaymentApp::StatusPaid)
+        return;
+    if (state().webhookURL.empty()) {
+        platformLog.error("BeeCloud: no webhook address; paid bill " + bill->billNo + " is not notified");
+        return;
+    }
+    PaymentNotifier::send(BeeCloudWebhook::request(state().webhookURL, merchant, *bill, RunLoop::main().now()),
+                          "BeeCloud webhook of bill " + bill->billNo);
+}
+
 } // namespace
 
 bool BeeCloud::initWithAppID_appSecret_sandbox(const std::string& appId, const std::string& appSecret,
                                                BeeCloudMode mode) {
-    state().registered = !appId.empty() && !appSecret.empty();
-    if (!state().registered)
+    if (appId.empty() || appSecret.empty()) {
+        state().merchant.reset();
         platformLog.error("BeeCloud: registration needs an app id and an app secret");
-    else
-        platformLog.debug(std::string("BeeCloud: registered in ") +
-                          (mode == BeeCloudMode::Live ? "live" : "sandbox") + " mode");
-    return state().registered;
+        return false;
+    }
+    state().merchant = BeeCloudWebhook::Merchant{appId, appSecret};
+    platformLog.debug(std::string("BeeCloud: registered in ") + (mode == BeeCloudMode::Live ? "live" : "sandbox") +
+                      " mode");
+    return true;
 }
 
 void BeeCloud::setBeeCloudDelegate(std::weak_ptr<BeeCloudDelegate> delegate) {
@@ -75,7 +98,7 @@ void BeeCloud::setBeeCloudDelegate(std::weak_ptr<BeeCloudDelegate> delegate) {
 bool BeeCloud::sendBCReq(const std::shared_ptr<BCPayReq>& request) {
     if (!request)
         return false;
-    auto problem = state().registered ? request->parameterProblem() : "the client is not registered";
+    auto problem = state().merchant ? request->parameterProblem() : "the client is not registered";
     if (problem) {
         auto response = std::make_shared<BCPayResp>();
         response->resultMsg = "支付失败";
@@ -84,28 +107,29 @@ bool BeeCloud::sendBCReq(const std::shared_ptr<BCPayReq>& request) {
         RunLoop::main().post([response] { answer(response); });
         return false;
     }
-    state().underWay[request->billNo] = request;
-    PaymentApp::handOver({request->scheme, request->billNo, request->totalFee, request->title});
+    state().pendingRequest = request;
+    state().pending.start(request->billNo);
+    PaymentApp::handOver({request->scheme, request->billNo, request->totalFee, request->title},
+                         [request, merchant = *state().merchant](int resultStatus) {
+                             paymentEnded(request, merchant, resultStatus);
+                         });
     return true;
 }
 
 bool BeeCloud::handleOpenUrl(const std::shared_ptr<NSURL>& url) {
     if (!url || url->host() != "safepay")
         return false;
-    auto status = PaymentApp::resultStatusOf(*url);
-    if (!status) {
-        platformLog.error("BeeCloud: no result status in " + url->absoluteString());
+    auto resultStatus = state().pending.takeReturn(*url);
+    if (!resultStatus)
         return false;
-    }
-    auto response = responseFor(*status);
-    if (auto billNo = url->queryValue("orderNo")) {
-        if (auto found = state().underWay.find(*billNo); found != state().underWay.end()) {
-            response->request = found->second;
-            state().underWay.erase(found);
-        }
-    }
+    auto response = responseFor(*resultStatus);
+    response->request = std::exchange(state().pendingRequest, nullptr);
     answer(response);
     return true;
+}
+
+void BeeCloud::setWebhookURL(std::string url) {
+    state().webhookURL = std::move(url);
 }
 
 void BeeCloud::reset() {

@@ -13,22 +13,30 @@ class NSURL;
 
 enum class BeeCloudMode { Live, Sandbox };
 
-// The BeeCloud payment client (class-level, main thread only). A sent request goes to the payment
-// app; its return, handed over through `handleOpenUrl`, becomes the delegate's `onBeeCloudResp`.
+// The BeeCloud payment client (class-level, main thread only). A sent request becomes the one
+// pending bill and goes to the payment app. When the payment ends, the simulated BeeCloud service
+// records the outcome and, for a paid bill, posts it to the webhook address (`PaymentNotifier`,
+// `BeeCloudWebhook`). The payment app's return, handed over through `handleOpenUrl`, becomes the
+// delegate's `onBeeCloudResp` with the service's outcome, only for the pending bill (`PendingPayment`).
 // A request that cannot be sent (client not registered, request failing its check) is answered
 // with a failure on a later turn of the run loop.
 class BeeCloud {
 public:
-    // False for an empty app id or secret. The secret is not kept: the sandbox service needs none.
+    // False for an empty app id or secret. The secret signs the service's webhook posts; it is
+    // kept in memory only and never logged.
     static bool initWithAppID_appSecret_sandbox(const std::string& appId, const std::string& appSecret,
                                                 BeeCloudMode mode);
     // Held weakly; one delegate for the whole client.
     static void setBeeCloudDelegate(std::weak_ptr<BeeCloudDelegate> delegate);
     static bool sendBCReq(const std::shared_ptr<BCPayReq>& request);
-    // Takes a payment app's return ("<scheme>://safepay/?resultStatus=..."); false for any other address.
+    // Takes the payment app's return for the pending bill ("<scheme>://safepay/?orderNo=<bill>..."); false
+    // for any other address.
     static bool handleOpenUrl(const std::shared_ptr<NSURL>& url);
 
-    // Not registered, no delegate, no request under way.
+    // Where the sandbox service posts paid bills; none until set (a paid bill is then logged only).
+    static void setWebhookURL(std::string url);
+
+    // Not registered, no delegate, no bill pending, no webhook address.
     static void reset();
 };
 

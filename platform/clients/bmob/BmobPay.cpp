@@ -1,29 +1,15 @@
 #include "platform/clients/bmob/BmobPay.h"
 
 #include "platform/clients/PaymentApp.h"
+#include "platform/clients/ServiceNumber.h"
 #include "platform/clients/bmob/Bmob.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <cmath>
-#include <random>
 
 namespace zembu {
-
-namespace {
-
-// The sandbox service's trade numbers: 32 lower-case hex digits.
-std::string makeTradeNumber() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string number;
-    for (int index = 0; index < 32; ++index)
-        number += digits[generator() % 16];
-    return number;
-}
-
-} // namespace
 
 std::optional<std::string> BmobPay::problem() const {
     if (!Bmob::isRegistered())
@@ -52,7 +38,7 @@ void BmobPay::createOrder(const Completion& completion) {
     if (Bmob::orderCreation() == BmobOrderCreation::Refused)
         return fail(BmobPayErrorCode::OrderRefused, "订单创建失败");
 
-    m_tradeNo = makeTradeNumber();
+    m_tradeNo = ServiceNumber::make(ServiceNumber::LowerHex, 32);
     if (completion)
         completion(true, std::nullopt);
     auto self = std::static_pointer_cast<BmobPay>(shared_from_this());

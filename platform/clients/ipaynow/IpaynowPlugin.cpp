@@ -1,12 +1,16 @@
 #include "platform/clients/ipaynow/IpaynowPlugin.h"
 
 #include "platform/clients/PaymentApp.h"
+#include "platform/clients/PaymentNotifier.h"
+#include "platform/clients/PendingPayment.h"
+#include "platform/clients/ServiceNumber.h"
+#include "platform/clients/ipaynow/IpaynowNotification.h"
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace zembu {
 
@@ -15,7 +19,9 @@ namespace {
 struct State {
     std::vector<IpaynowPlugin::ProductRegistration> registrations;
     int foregroundNotices = 0;
-    std::map<std::string, std::weak_ptr<IpaynowPluginDelegate>> underWay; // by order number
+    PendingPayment pending{"Ipaynow"};
+    std::weak_ptr<IpaynowPluginDelegate> pendingDelegate;
+    std::optional<std::string> signSecret;
 };
 
 State& state() {
@@ -24,8 +30,8 @@ State& state() {
 }
 
 // The first value of each name; a pair without "=" is ignored.
-std::map<std::string, std::string> readPayData(const std::string& payData) {
-    std::map<std::string, std::string> fields;
+IpaynowNotification::Fields readPayData(const std::string& payData) {
+    IpaynowNotification::Fields fields;
     std::string_view rest = payData;
     while (!rest.empty()) {
         auto end = std::min(rest.find('&'), rest.size());
@@ -37,13 +43,18 @@ std::map<std::string, std::string> readPayData(const std::string& payData) {
     return fields;
 }
 
-std::optional<std::string> problemWith(std::map<std::string, std::string>& fields,
-                                       const std::string& urlScheme) {
+// "" for a field the pay text does not hold.
+std::string valueOf(const IpaynowNotification::Fields& fields, const std::string& name) {
+    auto found = fields.find(name);
+    return found == fields.end() ? "" : found->second;
+}
+
+std::optional<std::string> problemWith(const IpaynowNotification::Fields& fields, const std::string& urlScheme) {
     for (const char* required : {"mhtOrderNo", "mhtSignature", "mhtSignType"}) {
-        if (fields[required].empty())
+        if (valueOf(fields, required).empty())
             return std::string(required) + " is missing";
     }
-    if (!PaymentApp::isAmountInFen(fields["mhtOrderAmt"]))
+    if (!PaymentApp::isAmountInFen(valueOf(fields, "mhtOrderAmt")))
         return "mhtOrderAmt must be a whole number of fen above 0";
     if (!NSURL::isScheme(urlScheme))
         return "\"" + urlScheme + "\" is not a URL scheme";
@@ -62,6 +73,27 @@ IpaynowPayResult resultFor(int resultStatus) {
     default:
         return IpaynowPayResult::Unknown;
     }
+}
+
+// The service's side once the payment app has ended: it keeps the outcome, and tells the
+// merchant's server of a paid order.
+void paymentEnded(const IpaynowNotification::Fields& payFields, int resultStatus) {
+    auto orderNo = valueOf(payFields, "mhtOrderNo");
+    state().pending.recordOutcome(orderNo, resultStatus);
+    if (resultStatus != PaymentApp::StatusPaid)
+        return;
+    if (valueOf(payFields, "notifyUrl").empty()) {
+        platformLog.error("Ipaynow: paid order " + orderNo + " has no notifyUrl; nothing is notified");
+        return;
+    }
+    if (!state().signSecret) {
+        platformLog.error("Ipaynow: no sign secret (setting IpaynowSignSecret); paid order " + orderNo +
+                          " is not notified");
+        return;
+    }
+    PaymentNotifier::send(IpaynowNotification::request(payFields, ServiceNumber::make(ServiceNumber::Decimal, 20),
+                                                       *state().signSecret),
+                          "Ipaynow notification of order " + orderNo);
 }
 
 } // namespace
@@ -83,9 +115,11 @@ bool IpaynowPlugin::payWithData_urlScheme_viewController_delegate(
         });
         return false;
     }
-    const auto& orderNo = fields["mhtOrderNo"];
-    state().underWay[orderNo] = std::move(delegate);
-    PaymentApp::handOver({urlScheme, orderNo, fields["mhtOrderAmt"], fields["mhtOrderName"]});
+    auto orderNo = valueOf(fields, "mhtOrderNo");
+    state().pending.start(orderNo);
+    state().pendingDelegate = std::move(delegate);
+    PaymentApp::handOver({urlScheme, orderNo, valueOf(fields, "mhtOrderAmt"), valueOf(fields, "mhtOrderName")},
+                         [fields](int resultStatus) { paymentEnded(fields, resultStatus); });
     return true;
 }
 
@@ -99,15 +133,10 @@ bool IpaynowPlugin::application_openURL_sourceApplication_annotation(UIApplicati
                                                                      const Id&) {
     if (!url || url->host() != "safepay")
         return false;
-    auto status = PaymentApp::resultStatusOf(*url);
-    auto orderNo = url->queryValue("orderNo");
-    auto found = orderNo ? state().underWay.find(*orderNo) : state().underWay.end();
-    if (!status || found == state().underWay.end()) {
-        platformLog.warning("Ipaynow: no payment under way for " + url->absoluteString());
+    auto status = state().pending.takeReturn(*url);
+    if (!status)
         return false;
-    }
-    auto delegate = found->second.lock();
-    state().underWay.erase(found);
+    auto delegate = std::exchange(state().pendingDelegate, {}).lock();
     if (!delegate)
         return true;
     if (*status == PaymentApp::StatusPaid)
@@ -117,6 +146,10 @@ bool IpaynowPlugin::application_openURL_sourceApplication_annotation(UIApplicati
         delegate->ipaynowPluginResult_errorCode_errorInfo(resultFor(*status), std::to_string(*status),
                                                           PaymentApp::resultText(*status));
     return true;
+}
+
+void IpaynowPlugin::setSignSecret(std::optional<std::string> secret) {
+    state().signSecret = std::move(secret);
 }
 
 const std::vector<IpaynowPlugin::ProductRegistration>& IpaynowPlugin::registeredProducts() {

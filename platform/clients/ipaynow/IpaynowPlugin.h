@@ -17,10 +17,13 @@ class UIViewController;
 
 // The Ipaynow payment plug-in (class-level, main thread only). A payment takes the signed pay text
 // ("name=value" pairs joined by "&", holding at least `mhtOrderNo`, `mhtOrderAmt`, `mhtSignature`
-// and `mhtSignType`) and goes to the payment app; its return, handed over through
-// `application_openURL_sourceApplication_annotation`, becomes the delegate's result. The service
-// itself tells the merchant's server through the order's `notifyUrl`, so the signature is checked
-// there, not here. A payment the plug-in cannot start is answered `Fail` on a later turn.
+// and `mhtSignType`), becomes the one pending payment and goes to the payment app. When the
+// payment ends, the simulated Ipaynow service records the outcome and, for a paid order, tells the
+// merchant's server at the order's `notifyUrl` (`IpaynowNotification`, `PaymentNotifier`); the
+// order's own signature (`mhtSignature`) is not checked here. The payment app's return, handed
+// over through `application_openURL_sourceApplication_annotation`, becomes the delegate's result
+// with the service's outcome, only for the pending payment (`PendingPayment`). A payment the
+// plug-in cannot start is answered `Fail` on a later turn.
 class IpaynowPlugin {
 public:
     struct ProductRegistration {
@@ -39,16 +42,20 @@ public:
                                                   std::weak_ptr<IpaynowPluginDelegate> delegate);
     // The app came back to the foreground.
     static void willEnterForeground();
-    // Takes a payment app's return for a payment under way; false for any other address.
+    // Takes the payment app's return for the pending payment; false for any other address.
     static bool application_openURL_sourceApplication_annotation(
         UIApplication& application, const std::shared_ptr<NSURL>& url,
         const std::optional<std::string>& sourceApplication, const Id& annotation);
+
+    // What the sandbox service signs its notifications with; without one, a paid order is logged
+    // and not notified. Kept in memory only, never logged.
+    static void setSignSecret(std::optional<std::string> secret);
 
     // What the app told the plug-in, for tests.
     static const std::vector<ProductRegistration>& registeredProducts();
     static int foregroundNotices();
 
-    // Nothing registered, no payment under way.
+    // Nothing registered, no payment pending, no sign secret.
     static void reset();
 };
 

@@ -1,4 +1,6 @@
 #include "PaymentClientFixture.h"
+#include "platform/crypto/Digest.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +17,12 @@ public:
 
 class BeeCloudTest : public testing::PaymentClientFixture {
 protected:
+    static constexpr const char* AppId = "c5d1cba1-5e3f-4ba0-941d-9b0a371fe719";
+    static constexpr const char* AppSecret = "39a7a518-9ac8-4a9e-87bc-7885f33cf18c";
+
     void SetUp() override {
         PaymentClientFixture::SetUp();
-        ASSERT_TRUE(BeeCloud::initWithAppID_appSecret_sandbox("c5d1cba1-5e3f-4ba0-941d-9b0a371fe719",
-                                                              "39a7a518-9ac8-4a9e-87bc-7885f33cf18c",
-                                                              BeeCloudMode::Live));
+        ASSERT_TRUE(BeeCloud::initWithAppID_appSecret_sandbox(AppId, AppSecret, BeeCloudMode::Live));
         BeeCloud::setBeeCloudDelegate(recorder);
     }
 
@@ -120,19 +123,77 @@ TEST_F(BeeCloudTest, ARequestThatCannotBeSentIsAnsweredWithAFailureAndOpensNoPay
     EXPECT_TRUE(appDelegate->returns.empty());
 }
 
-TEST_F(BeeCloudTest, AReturnTheAppRoutesElsewhereOrThatComesBeforeADelegateReachesNoOne) {
+TEST_F(BeeCloudTest, OnlyThePendingBillsReturnIsAnsweredAndWithTheServicesOutcome) {
+    // The payment app's own returns go elsewhere; the addresses below are handed over by hand.
     appDelegate->channel = testing::RoutingAppDelegate::Channel::Bmob;
-    BeeCloud::sendBCReq(validRequest());
+    auto returnFor = [](const std::string& billNo) {
+        return BeeCloud::handleOpenUrl(
+            NSURL::URLWithString("zembu://safepay/?resultStatus=9000&orderNo=" + billNo));
+    };
+    PaymentApp::setOutcome(PaymentAppOutcome::Cancelled);
+    auto replaced = validRequest();
+    replaced->billNo = "20160105083000999";
+    ASSERT_TRUE(BeeCloud::sendBCReq(replaced));
+    auto request = validRequest();
+    ASSERT_TRUE(BeeCloud::sendBCReq(request));
+    EXPECT_FALSE(returnFor(request->billNo)) << "the payment has not ended";
     letThePaymentAppReturn();
-    EXPECT_EQ(appDelegate->returns.size(), 1u);
-    EXPECT_TRUE(recorder->responses.empty());
 
-    // A payment app returning to a freshly started app, whose client has no delegate yet.
-    BeeCloud::reset();
-    EXPECT_TRUE(
-        BeeCloud::handleOpenUrl(NSURL::URLWithString("zembu://safepay/?resultStatus=9000&orderNo=1")));
+    EXPECT_FALSE(returnFor("123456789")) << "an unknown order";
+    EXPECT_FALSE(returnFor(replaced->billNo)) << "an order no longer pending";
     EXPECT_TRUE(recorder->responses.empty());
-    EXPECT_FALSE(BeeCloud::handleOpenUrl(NSURL::URLWithString("zembu://other/?resultStatus=9000")));
+    EXPECT_TRUE(returnFor(request->billNo));
+    ASSERT_EQ(recorder->responses.size(), 1u);
+    EXPECT_EQ(recorder->responses[0]->resultCode, BCResultCode::UserCancel) << "the address says 9000";
+    EXPECT_EQ(recorder->responses[0]->request, request);
+    EXPECT_FALSE(returnFor(request->billNo)) << "already answered";
+    EXPECT_FALSE(BeeCloud::handleOpenUrl(NSURL::URLWithString("zembu://other/?orderNo=" + request->billNo)));
+    EXPECT_EQ(recorder->responses.size(), 1u);
+}
+
+TEST_F(BeeCloudTest, APaidBillIsPostedToTheWebhookSignedWithTheAppSecret) {
+    testing::LoopbackHttpServer merchant;
+    merchant.setDefaultReply(testing::CannedReply::json(R"({"result":"ok"})"));
+    BeeCloud::setWebhookURL(merchant.baseURL() + "/api/v1/purchase/beecloud_webhook");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(BeeCloud::sendBCReq(validRequest()));
+    letThePaymentAppReturn();
+    waitForNotifications();
+    auto logged = ::testing::internal::GetCapturedStderr();
+
+    auto seen = merchant.lastRequest();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.path, "/api/v1/purchase/beecloud_webhook");
+    EXPECT_EQ(seen.header("Content-Type"), "application/json");
+    EXPECT_EQ(nlohmann::json::parse(seen.body, nullptr, false),
+              (nlohmann::json{{"app_id", AppId},
+                              {"bill_no", "20160105083000123"},
+                              {"total_fee", 1200},
+                              {"channel", "ALI_APP"},
+                              {"trade_success", true},
+                              {"timestamp", (StartTime + PaymentApp::ReturnDelay) * 1000},
+                              {"optional", {{"account", "12345"}, {"card_type", 100}}}}));
+    EXPECT_EQ(seen.header("X-Webhook-Signature"), Digest::hmacSha256Hex(AppSecret, seen.body));
+    EXPECT_EQ(logged.find(AppSecret), std::string::npos) << logged;
+    EXPECT_EQ(merchant.requestCount(), 1u);
+}
+
+TEST_F(BeeCloudTest, APaymentNotMadeOrAClientWithoutWebhookAddressPostsNothing) {
+    testing::LoopbackHttpServer merchant;
+    const std::pair<PaymentAppOutcome, const char*> cases[] = {
+        {PaymentAppOutcome::Cancelled, "/webhook"}, {PaymentAppOutcome::Failed, "/webhook"},
+        {PaymentAppOutcome::Network, "/webhook"},   {PaymentAppOutcome::Processing, "/webhook"},
+        {PaymentAppOutcome::Paid, nullptr},
+    };
+    for (const auto& [outcome, path] : cases) {
+        BeeCloud::setWebhookURL(path ? merchant.baseURL() + path : "");
+        PaymentApp::setOutcome(outcome);
+        ASSERT_TRUE(BeeCloud::sendBCReq(validRequest()));
+        letThePaymentAppReturn();
+    }
+    EXPECT_EQ(PaymentNotifier::awaitingReply(), 0u);
+    EXPECT_EQ(recorder->responses.size(), std::size(cases));
+    EXPECT_EQ(merchant.requestCount(), 0u);
 }
 
 } // namespace

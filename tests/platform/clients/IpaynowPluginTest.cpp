@@ -1,7 +1,13 @@
 #include "PaymentClientFixture.h"
 #include "platform/clients/ipaynow/IpaynowPreSignMessage.h"
+#include "platform/crypto/Digest.h"
+#include "support/LoopbackHttpServer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
 
 namespace zembu {
 namespace {
@@ -105,12 +111,116 @@ TEST_F(IpaynowPluginTest, APaymentThePluginCannotStartFailsLaterAndOpensNoPaymen
     EXPECT_TRUE(PaymentApp::handOvers().empty());
 }
 
-TEST_F(IpaynowPluginTest, AReturnForNoPaymentUnderWayIsNotTaken) {
+TEST_F(IpaynowPluginTest, AReturnIsTakenOnlyForThePendingPaymentAndReportsTheServicesOutcome) {
+    appDelegate->channel = testing::RoutingAppDelegate::Channel::Bmob; // returns are handed over below
     auto application = UIApplication::sharedApplication();
-    auto url = NSURL::URLWithString(std::string(IpaynowScheme) + "://safepay/?resultStatus=9000&orderNo=42");
-    EXPECT_FALSE(IpaynowPlugin::application_openURL_sourceApplication_annotation(*application, url,
-                                                                                 std::nullopt, nullptr));
-    EXPECT_TRUE(recorder->results.empty());
+    auto handOver = [&](const std::string& orderNo) {
+        auto url = NSURL::URLWithString(std::string(IpaynowScheme) + "://safepay/?resultStatus=9000&orderNo=" + orderNo);
+        return IpaynowPlugin::application_openURL_sourceApplication_annotation(*application, url, std::nullopt,
+                                                                               nullptr);
+    };
+    EXPECT_FALSE(handOver("42")) << "no payment pending";
+    PaymentApp::setOutcome(PaymentAppOutcome::Cancelled);
+    ASSERT_TRUE(IpaynowPlugin::payWithData_urlScheme_viewController_delegate(payData("20160105083000123"),
+                                                                             IpaynowScheme, nullptr, recorder));
+    letThePaymentAppReturn();
+    EXPECT_FALSE(handOver("42")) << "another order";
+    EXPECT_TRUE(handOver("20160105083000123"));
+    EXPECT_FALSE(handOver("20160105083000123")) << "already answered";
+    ASSERT_EQ(recorder->results.size(), 1u);
+    EXPECT_EQ(recorder->results[0].result, IpaynowPayResult::Cancel) << "the address says 9000";
+}
+
+class IpaynowNotificationTest : public IpaynowPluginTest {
+protected:
+    static constexpr const char* SignSecret = "zembu-test-sign-secret";
+
+    void SetUp() override {
+        IpaynowPluginTest::SetUp();
+        merchant.setDefaultReply(testing::CannedReply::json(R"({"result":"ok"})"));
+        IpaynowPlugin::setSignSecret(SignSecret);
+    }
+
+    // A signed pay text as the app forms it, notifying the merchant server.
+    std::string payText() const {
+        return "appId=1450000000000001&consumerId=12345&consumerName=QQ账号&mhtOrderAmt=1800"
+               "&mhtOrderName=8000名片赞 (¥18)&mhtOrderNo=20160105163000123"
+               "&mhtReserved={\"account\":\"12345\",\"card_type\":100,\"balance\":18,\"count\":8000}"
+               "&notifyUrl=" +
+               merchant.baseURL() +
+               "/api/v1/purchase/ipaynow_callback&mhtSignature=0123456789abcdef0123456789abcdef&mhtSignType=MD5";
+    }
+
+    void pay() {
+        ASSERT_TRUE(
+            IpaynowPlugin::payWithData_urlScheme_viewController_delegate(payText(), IpaynowScheme, nullptr, recorder));
+        letThePaymentAppReturn();
+    }
+
+    // A form body's fields, decoded as a server reads them ("+" a blank, "%XX" a byte).
+    static std::map<std::string, std::string> formFields(const std::string& body) {
+        std::map<std::string, std::string> fields;
+        std::stringstream pairs(body);
+        for (std::string pair; std::getline(pairs, pair, '&');) {
+            std::replace(pair.begin(), pair.end(), '+', ' ');
+            auto equals = pair.find('=');
+            fields[*NSURL::percentUnescape(pair.substr(0, equals))] = *NSURL::percentUnescape(pair.substr(equals + 1));
+        }
+        return fields;
+    }
+
+    testing::LoopbackHttpServer merchant;
+};
+
+TEST_F(IpaynowNotificationTest, APaidOrderIsPostedToItsNotifyAddressWithTheServicesSignature) {
+    ::testing::internal::CaptureStderr();
+    pay();
+    waitForNotifications();
+    auto logged = ::testing::internal::GetCapturedStderr();
+
+    auto seen = merchant.lastRequest();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.path, "/api/v1/purchase/ipaynow_callback");
+    EXPECT_EQ(seen.header("Content-Type"), "application/x-www-form-urlencoded");
+    // Every value escaped: no blank, quote, brace, "/" or ":" stands as it is.
+    EXPECT_TRUE(std::regex_match(seen.body, std::regex("[A-Za-z]+=([A-Za-z0-9._~-]|%[0-9A-F]{2})*"
+                                                       "(&[A-Za-z]+=([A-Za-z0-9._~-]|%[0-9A-F]{2})*)*")))
+        << seen.body;
+
+    auto fields = formFields(seen.body);
+    auto signature = fields["signature"];
+    EXPECT_EQ(fields["signType"], "MD5");
+    EXPECT_EQ(fields["transStatus"], "A001");
+    EXPECT_TRUE(std::regex_match(fields["nowPayOrderNo"], std::regex("[0-9]{20}"))) << fields["nowPayOrderNo"];
+    EXPECT_EQ(fields["mhtOrderName"], "8000名片赞 (¥18)");
+    EXPECT_EQ(fields["mhtReserved"], R"({"account":"12345","card_type":100,"balance":18,"count":8000})");
+    EXPECT_EQ(fields["notifyUrl"], merchant.baseURL() + "/api/v1/purchase/ipaynow_callback");
+    EXPECT_FALSE(fields.contains("mhtSignature"));
+    EXPECT_FALSE(fields.contains("mhtSignType"));
+
+    std::string signed_;
+    for (const auto& [name, value] : fields)
+        if (name != "signature" && name != "signType")
+            signed_ += name + "=" + value + "&";
+    EXPECT_EQ(signature, Digest::md5Hex(signed_ + SignSecret));
+    EXPECT_EQ(fields.size(), 12u) << "the pay text's 10 fields less 2, and 4 of the service";
+    EXPECT_EQ(logged.find(SignSecret), std::string::npos) << logged;
+}
+
+TEST_F(IpaynowNotificationTest, NothingIsPostedForAPaymentNotMadeOrWithoutASignSecret) {
+    const std::pair<PaymentAppOutcome, std::optional<std::string>> cases[] = {
+        {PaymentAppOutcome::Cancelled, SignSecret}, {PaymentAppOutcome::Failed, SignSecret},
+        {PaymentAppOutcome::Network, SignSecret},   {PaymentAppOutcome::Processing, SignSecret},
+        {PaymentAppOutcome::Paid, std::nullopt},
+    };
+    for (const auto& [outcome, secret] : cases) {
+        PaymentApp::setOutcome(outcome);
+        IpaynowPlugin::setSignSecret(secret);
+        pay();
+    }
+    EXPECT_EQ(PaymentNotifier::awaitingReply(), 0u);
+    EXPECT_EQ(recorder->results.size(), std::size(cases));
+    EXPECT_EQ(merchant.requestCount(), 0u);
 }
 
 } // namespace

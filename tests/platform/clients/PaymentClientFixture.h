@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clients/PaymentApp.h"
+#include "platform/clients/PaymentNotifier.h"
 #include "platform/clients/beecloud/BeeCloud.h"
 #include "platform/clients/ipaynow/IpaynowPlugin.h"
 #include "platform/foundation/NSURL.h"
@@ -49,6 +50,10 @@ protected:
 
     // Lets the payment app finish and the app take its return.
     static void letThePaymentAppReturn() { loop().runFor(PaymentApp::ReturnDelay + 0.5); }
+    // Lets the payment services' notifications under way have their replies.
+    static void waitForNotifications() {
+        EXPECT_TRUE(loop().runUntil([] { return PaymentNotifier::awaitingReply() == 0; }));
+    }
 
     std::shared_ptr<RoutingAppDelegate> appDelegate = std::make_shared<RoutingAppDelegate>();
 };

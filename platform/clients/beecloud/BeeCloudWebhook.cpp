@@ -1,0 +1,30 @@
+#include "platform/clients/beecloud/BeeCloudWebhook.h"
+
+#include "platform/clients/beecloud/BCPayReq.h"
+#include "platform/crypto/Digest.h"
+
+#include <cmath>
+
+namespace zembu {
+
+HttpRequest BeeCloudWebhook::request(const std::string& webhookURL, const Merchant& merchant,
+                                     const BCPayReq& paidBill, double paidAtSeconds) {
+    nlohmann::json body = {
+        {"app_id", merchant.appId},
+        {"bill_no", paidBill.billNo},
+        {"total_fee", std::stoll(paidBill.totalFee)},
+        {"channel", "ALI_APP"}, // the one channel a request is sent on
+        {"trade_success", true},
+        {"timestamp", std::llround(paidAtSeconds * 1000)},
+        {"optional", paidBill.optional.is_object() ? paidBill.optional : nlohmann::json::object()},
+    };
+    HttpRequest request;
+    request.method = "POST";
+    request.url = webhookURL;
+    request.contentType = "application/json";
+    request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    request.headers = {{"X-Webhook-Signature", Digest::hmacSha256Hex(merchant.appSecret, request.body)}};
+    return request;
+}
+
+} // namespace zembu
