@@ -2,9 +2,12 @@
 
 #include "platform/foundation/Logger.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -25,9 +28,56 @@ std::filesystem::path setAsideName(const std::filesystem::path& file) {
     return candidate;
 }
 
+void setAside(const std::filesystem::path& file) {
+    auto aside = setAsideName(file);
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error)
+        platformLog.error("damaged file " + file.string() + " could not be set aside: " + error.message());
+    else
+        platformLog.error("damaged file " + file.string() + " set aside as " + aside.string());
+}
+
+std::filesystem::path temporaryName(const std::filesystem::path& file) {
+    auto temporary = file;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    return temporary;
+}
+
+// Links what `file` holds now as its previous generation, through a temporary link so that the
+// previous generation is always whole.
+void linkPrevious(const std::filesystem::path& file) {
+    auto link = temporaryName(JsonFile::previousGeneration(file));
+    std::error_code error;
+    std::filesystem::remove(link, error);
+    std::filesystem::create_hard_link(file, link, error);
+    if (!error)
+        std::filesystem::rename(link, JsonFile::previousGeneration(file), error);
+    if (error) {
+        platformLog.warning("could not keep the previous generation of " + file.string() + ": " +
+                            error.message());
+        std::filesystem::remove(link, error);
+    }
+}
+
+// Writes and flushes `text`; the reason when that fails.
+std::optional<std::string> writeFlushed(const std::filesystem::path& file, const std::string& text) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return std::string(std::strerror(errno));
+    std::optional<std::string> failure;
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0 ||
+        ::fsync(::fileno(out)) != 0)
+        failure = std::strerror(errno);
+    if (std::fclose(out) != 0 && !failure)
+        failure = std::strerror(errno);
+    return failure;
+}
+
 } // namespace
 
-nlohmann::json JsonFile::load(const std::filesystem::path& file) {
+nlohmann::json JsonFile::load(const std::filesystem::path& file, const Check& isUsable,
+                              JsonFileGenerations generations) {
     std::ifstream input(file, std::ios::binary);
     if (!input)
         return nullptr;
@@ -36,40 +86,59 @@ nlohmann::json JsonFile::load(const std::filesystem::path& file) {
     input.close();
 
     auto document = nlohmann::json::parse(contents.str(), nullptr, /*allow_exceptions=*/false);
-    if (!document.is_discarded())
+    if (!document.is_discarded() && (!isUsable || isUsable(document)))
         return document;
 
-    auto aside = setAsideName(file);
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error)
-        platformLog.error("damaged file " + file.string() + " could not be set aside: " + error.message());
-    else
-        platformLog.error("damaged file " + file.string() + " set aside as " + aside.string());
-    return nullptr;
+    setAside(file);
+    if (generations == JsonFileGenerations::LatestOnly)
+        return nullptr;
+    auto previous = load(previousGeneration(file), isUsable);
+    if (!previous.is_null())
+        platformLog.warning("read " + previousGeneration(file).string() +
+                            ", the generation before the damaged " + file.string());
+    return previous;
 }
 
-bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& document) {
+bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& document,
+                    JsonFileGenerations generations) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    auto temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-
-    std::string text = document.dump(2);
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                   std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
-    if (out)
-        written = (std::fclose(out) == 0) && written;
-    if (written) {
+    auto temporary = temporaryName(file);
+    auto failure = writeFlushed(temporary, document.dump(2));
+    bool hadFile = std::filesystem::exists(file, error);
+    if (!failure) {
+        if (generations == JsonFileGenerations::KeepPrevious && hadFile)
+            linkPrevious(file);
         std::filesystem::rename(temporary, file, error);
-        written = !error;
+        if (error)
+            failure = error.message();
     }
-    if (!written) {
+    if (failure) {
         std::filesystem::remove(temporary, error);
-        platformLog.error("could not write " + file.string());
+        platformLog.error("could not write " + file.string() + ": " + *failure);
+        return false;
     }
-    return written;
+    // With no file before, an older previous generation comes before nothing any more (the file
+    // was removed, or set aside as damaged and then written afresh).
+    if (generations == JsonFileGenerations::KeepPrevious && !hadFile)
+        std::filesystem::remove(previousGeneration(file), error);
+    return true;
+}
+
+bool JsonFile::saveAside(const std::filesystem::path& file, const nlohmann::json& document) {
+    auto aside = setAsideName(file);
+    if (!save(aside, document)) {
+        platformLog.error("a damaged part of " + file.string() + " could not be set aside");
+        return false;
+    }
+    platformLog.error("a damaged part of " + file.string() + " set aside as " + aside.string());
+    return true;
+}
+
+std::filesystem::path JsonFile::previousGeneration(const std::filesystem::path& file) {
+    auto previous = file;
+    previous += ".previous";
+    return previous;
 }
 
 } // namespace zembu

@@ -93,16 +93,29 @@ std::variant<std::vector<Token>, std::string> tokenize(std::string_view line) {
     }
 }
 
-std::optional<double> number(const Token& token) {
+// A decimal number as written; also "inf" and "nan", which callers refuse in their own words.
+std::optional<double> anyNumber(const Token& token) {
     if (token.quoted)
         return std::nullopt;
     double value = 0;
     const char* first = token.text.data();
     const char* last = first + token.text.size();
     auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || !std::isfinite(value))
+    if (error != std::errc() || end != last)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> number(const Token& token) {
+    auto value = anyNumber(token);
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+// A wait runs the app's loop for real time; a day is more than any script means.
+constexpr double MaxWaitSeconds = 24 * 60 * 60;
+
+bool isWaitSeconds(double seconds) {
+    return seconds >= 0 && seconds <= MaxWaitSeconds;
 }
 
 // The text of tokens [first, last): one quoted text, or the words as written in the line.
@@ -154,6 +167,11 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
     command.line = line;
     std::size_t count = tokens.size() - 1;
     auto usage = [&] { return fail("usage: " + std::string(form->usage)); };
+    auto outOfRange = [&](const Token& seconds) {
+        return fail("\"" + seconds.text + "\" seconds: a wait takes 0 to " +
+                    std::to_string(int(MaxWaitSeconds)) +
+                    " seconds (one day); usage: " + std::string(form->usage));
+    };
 
     switch (form->arguments) {
     case Arguments::None:
@@ -177,9 +195,11 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
         break;
     }
     case Arguments::Seconds: {
-        auto seconds = count == 1 ? number(tokens[1]) : std::nullopt;
-        if (!seconds || *seconds < 0)
+        auto seconds = count == 1 ? anyNumber(tokens[1]) : std::nullopt;
+        if (!seconds)
             return usage();
+        if (!isWaitSeconds(*seconds))
+            return outOfRange(tokens[1]);
         command.seconds = *seconds;
         break;
     }
@@ -188,9 +208,9 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
         std::size_t last = tokens.size();
         if (form->arguments == Arguments::TextAndSeconds) {
             command.seconds = DefaultWaitTextSeconds;
-            auto seconds = count >= 2 ? number(tokens.back()) : std::nullopt;
-            if (seconds && *seconds < 0)
-                return usage();
+            auto seconds = count >= 2 ? anyNumber(tokens.back()) : std::nullopt;
+            if (seconds && !isWaitSeconds(*seconds))
+                return outOfRange(tokens.back());
             if (seconds) {
                 command.seconds = *seconds;
                 --last;

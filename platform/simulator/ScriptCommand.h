@@ -47,7 +47,8 @@ using ScriptLine = std::variant<std::monostate, ScriptCommand, ScriptError>;
 // A line is a command word and its arguments, separated by spaces; `#` at the start of a word
 // begins a comment. A TEXT argument is the rest of the line as written, or one double-quoted
 // text (`\"`, `\\` and `\n`, the return key, inside), which may hold a `#`, leading spaces or, for
-// `wait-text`, a last word that is a number. Numbers are decimal; seconds are never negative.
+// `wait-text`, a last word that is a number. Numbers are decimal; seconds run from 0 to one day
+// (86400).
 struct ScriptCommand {
     static constexpr double DefaultWaitTextSeconds = 5;
 

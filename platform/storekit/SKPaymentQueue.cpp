@@ -5,15 +5,39 @@
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/storekit/SandboxStore.h"
+#include "platform/storekit/StorePurchaseSheet.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zembu {
 
 namespace {
 
-// Store-made transaction identifiers: 16 digits, never reused within one data directory.
-constexpr std::uint64_t FirstTransactionIdentifier = 1000000000000000;
+// Transaction identifiers are this plus the file's "nextTransactionNumber" (its form since the
+// store's first version), 16 digits.
+constexpr std::uint64_t IdentifierBase = 1000000000000000;
+
+// The store's file: its unfinished transactions and the number of the next identifier.
+bool isStoreFile(const nlohmann::json& document) {
+    if (!document.is_object())
+        return false;
+    auto transactions = document.find("transactions");
+    auto next = document.find("nextTransactionNumber");
+    return transactions != document.end() && transactions->is_array() && next != document.end() &&
+           next->is_number_unsigned();
+}
+
+// The clock in microseconds: the floor of new identifiers, which a lost file cannot lower.
+std::uint64_t clockFloor() {
+    return std::uint64_t(RunLoop::main().now() * 1e6);
+}
+
+std::uint64_t identifierNumber(const std::string& identifier) {
+    std::uint64_t number = 0;
+    std::from_chars(identifier.data(), identifier.data() + identifier.size(), number);
+    return number;
+}
 
 } // namespace
 
@@ -35,31 +59,51 @@ std::shared_ptr<SKPaymentQueue> SKPaymentQueue::defaultQueue() {
     return queue;
 }
 
-SKPaymentQueue::SKPaymentQueue() : m_file(DataDirectory::path() / "storekit" / "transactions.json") {
-    auto stored = JsonFile::load(m_file);
-    if (!stored.is_object())
+SKPaymentQueue::SKPaymentQueue()
+    : m_nextTransactionIdentifier(IdentifierBase + 1),
+      m_file(DataDirectory::path() / "storekit" / "transactions.json") {
+    load();
+}
+
+void SKPaymentQueue::load() {
+    auto stored = JsonFile::load(m_file, isStoreFile, JsonFileGenerations::KeepPrevious);
+    if (stored.is_null())
         return;
-    if (auto next = stored.find("nextTransactionNumber"); next != stored.end() && next->is_number_unsigned())
-        m_nextTransactionNumber = next->get<std::uint64_t>();
-    if (auto kept = stored.find("transactions"); kept != stored.end() && kept->is_array()) {
-        for (const auto& json : *kept) {
-            if (auto transaction = SKPaymentTransaction::fromJson(json))
-                m_entries.push_back({std::move(transaction)});
-            else
-                platformLog.error("malformed store transaction skipped in " + m_file.string());
+    m_nextTransactionIdentifier = IdentifierBase + stored["nextTransactionNumber"].get<std::uint64_t>();
+    auto malformed = nlohmann::json::array();
+    for (const auto& json : stored["transactions"]) {
+        auto transaction = SKPaymentTransaction::fromJson(json);
+        if (!transaction) {
+            malformed.push_back(json);
+            continue;
         }
+        m_nextTransactionIdentifier =
+            std::max(m_nextTransactionIdentifier, identifierNumber(transaction->storeIdentifier()) + 1);
+        m_entries.push_back({std::move(transaction)});
     }
+    if (!malformed.empty() && !JsonFile::saveAside(m_file, {{"transactions", malformed}}))
+        m_unreadableEntries = std::move(malformed);
 }
 
 std::shared_ptr<SKPaymentQueue> SKPaymentQueue::self() {
     return std::static_pointer_cast<SKPaymentQueue>(shared_from_this());
 }
 
-void SKPaymentQueue::save() const {
+bool SKPaymentQueue::save() const {
     auto kept = nlohmann::json::array();
     for (const auto& entry : m_entries)
         kept.push_back(entry.transaction->toJson());
-    JsonFile::save(m_file, {{"nextTransactionNumber", m_nextTransactionNumber}, {"transactions", kept}});
+    kept.insert(kept.end(), m_unreadableEntries.begin(), m_unreadableEntries.end());
+    return JsonFile::save(
+        m_file,
+        {{"nextTransactionNumber", m_nextTransactionIdentifier - IdentifierBase}, {"transactions", kept}},
+        JsonFileGenerations::KeepPrevious);
+}
+
+std::string SKPaymentQueue::newTransactionIdentifier() {
+    auto identifier = std::max(m_nextTransactionIdentifier, clockFloor());
+    m_nextTransactionIdentifier = identifier + 1;
+    return std::to_string(identifier);
 }
 
 std::vector<std::shared_ptr<SKPaymentTransactionObserver>> SKPaymentQueue::liveObservers() {
@@ -97,8 +141,8 @@ void SKPaymentQueue::addPayment(const std::shared_ptr<SKPayment>& payment) {
     copy->quantity = payment->quantity;
     copy->applicationUsername = payment->applicationUsername;
 
-    auto identifier = std::to_string(FirstTransactionIdentifier + m_nextTransactionNumber++);
-    std::shared_ptr<SKPaymentTransaction> transaction(new SKPaymentTransaction(identifier, copy));
+    std::shared_ptr<SKPaymentTransaction> transaction(
+        new SKPaymentTransaction(newTransactionIdentifier(), copy));
     m_entries.push_back({transaction});
 
     if (!canMakePayments())
@@ -107,12 +151,18 @@ void SKPaymentQueue::addPayment(const std::shared_ptr<SKPayment>& payment) {
         fail(*transaction, SKErrorCode::PaymentInvalid);
     else
         confirmLater(transaction);
+    save();
     changed(transaction);
 }
 
 void SKPaymentQueue::confirmLater(const std::shared_ptr<SKPaymentTransaction>& transaction) {
+    std::shared_ptr<StorePurchaseSheet> sheet;
+    if (const auto* product = SandboxStore::product(transaction->payment()->productIdentifier))
+        sheet = StorePurchaseSheet::show(*product);
     std::weak_ptr<SKPaymentQueue> weakSelf = self();
-    RunLoop::main().schedule(ConfirmationDelay, [weakSelf, transaction] {
+    RunLoop::main().schedule(ConfirmationDelay, [weakSelf, transaction, sheet] {
+        if (sheet)
+            sheet->dismiss();
         if (auto queue = weakSelf.lock())
             queue->endDialogue(transaction);
     });
@@ -138,6 +188,12 @@ void SKPaymentQueue::endDialogue(const std::shared_ptr<SKPaymentTransaction>& tr
         transaction->m_state = SKPaymentTransactionState::Deferred;
         break;
     }
+    if (!save() && transaction->m_state == SKPaymentTransactionState::Purchased) {
+        platformLog.error("the store could not record the purchase of transaction " +
+                          transaction->m_identifier + " in " + m_file.string() +
+                          "; the payment failed and took no money");
+        fail(*transaction, SKErrorCode::Unknown);
+    }
     changed(transaction);
 }
 
@@ -146,7 +202,6 @@ void SKPaymentQueue::changed(const std::shared_ptr<SKPaymentTransaction>& transa
         if (entry.transaction == transaction)
             entry.delivered = false;
     }
-    save();
     deliverLater();
 }
 
@@ -192,7 +247,14 @@ void SKPaymentQueue::finishTransaction(const std::shared_ptr<SKPaymentTransactio
         return;
     }
     m_entries.erase(found);
-    save();
+    // In memory it is gone for this process; the file catches up with the next change it records.
+    if (!save())
+        platformLog.error("transaction " + transaction->m_identifier +
+                          " is finished, but the store could not record "
+                          "that in " +
+                          m_file.string() +
+                          "; unless a later change is recorded, it comes again at the "
+                          "next launch");
 
     std::weak_ptr<SKPaymentQueue> weakSelf = self();
     RunLoop::main().post([weakSelf, transaction] {

@@ -76,16 +76,7 @@ void UIAlertView::show() {
         return;
     }
     setFrame(window->bounds());
-    // The keyboard stays in front of everything in its window; it steps aside instead, so that
-    // the alert is the only thing that can be tapped.
-    m_steppedAside.clear();
-    auto responder = window->firstResponder();
-    for (const auto& part : {window->keyboardView(), responder ? responder->inputAccessoryView() : nullptr}) {
-        if (part && part->window() == window && !part->isHidden()) {
-            part->setHidden(true);
-            m_steppedAside.push_back(part);
-        }
-    }
+    m_keyboardAside.stepAside(*window);
     window->addSubview(std::static_pointer_cast<UIView>(weak_from_this().lock()));
 }
 
@@ -95,11 +86,7 @@ void UIAlertView::buttonTapped() {
         listener->alertView_clickedButtonAtIndex(*this, 0);
     auto window = this->window();
     removeFromSuperview();
-    for (const auto& weak : m_steppedAside) {
-        if (auto part = weak.lock(); part && window && part->window() == window)
-            part->setHidden(false);
-    }
-    m_steppedAside.clear();
+    m_keyboardAside.bringBack(window);
 }
 
 void UIAlertView::layoutSubviews() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/uikit/KeyboardAside.h"
 #include "platform/uikit/UIView.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 #include <string>
 
 namespace zembu {
@@ -60,8 +60,7 @@ private:
     std::shared_ptr<UILabel> m_messageLabel;
     std::shared_ptr<UIView> m_separator;
     std::shared_ptr<UIButton> m_button;
-    // What the alert hid of the keyboard, to be shown again when it goes.
-    std::vector<std::weak_ptr<UIView>> m_steppedAside;
+    KeyboardAside m_keyboardAside;
 };
 
 } // namespace zembu

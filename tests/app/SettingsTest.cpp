@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "support/AppProcess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -50,6 +51,13 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         {"ServerBaseURL", "http://127.0.0.1:0", "optional port"},
         {"ServerBaseURL", "http://127.0.0.1:65536", "optional port"},
         {"ServerBaseURL", "http://", "http or https address"},
+        {"ServerBaseURL", "http://127.0.0.1:", "optional port"},
+        {"ServerBaseURL", "http://127.0.0.1:123456", "optional port"},
+        {"ServerBaseURL", "http://-host", "http or https address"},
+        {"ServerBaseURL", "http://[::1", "http or https address"},
+        {"ServerBaseURL", "http://[]:80", "http or https address"},
+        {"ServerBaseURL", "http://[::1]8080", "http or https address"},
+        {"ServerBaseURL", "http://host?query", "no path"},
         {"AESKey", "zembu-dev-key-0", "16 printable ASCII characters"},
         {"AESKey", "zembu-dev-key-012", "16 printable ASCII characters"},
         {"AESKey", "zembu-dev-key-\xc3\xa9", "16 printable ASCII characters"},
@@ -59,6 +67,7 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         {"AnalyticsAppKey", "5A1B2C3D4E5F60718293A4B5", "24 lower-case hexadecimal"},
         {"BmobAppKey", "0123456789abcdef0123456789abcde", "32 lower-case hexadecimal"},
         {"BeeCloudAppID", "C5D1CBA1-5E3F-4BA0-941D-9B0A371FE719", "UUID in lower-case"},
+        {"BeeCloudAppID", "c5d1cba1-5e3f4-ba0-941d-9b0a371fe719", "UUID in lower-case"},
         {"BeeCloudAppSecret", "39a7a5189ac84a9e87bc7885f33cf18c0000", "UUID in lower-case"},
         {"FaceppApiKey", "g3f9c2e1b4d5067f8e9a0b1c2d3e4f50", "32 lower-case hexadecimal"},
         {"FaceppApiSecret", "Dev5ecretK3y-ForFaceServ1ceTe5tA", "32 ASCII letters and digits"},
@@ -134,6 +143,57 @@ TEST(SettingsTest, AnUnreadableFileIsNamed) {
         } catch (const SettingsError& error) {
             EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
         }
+    }
+}
+
+TEST(SettingsTest, AnUnusableSettingsFileEndsTheAppWithStatus2AndAMessageNamingTheSettingOrTheFile) {
+    const std::string megabyte(1 << 20, 'a');
+    auto with = [](const char* name, const std::string& value) {
+        auto values = developmentValues();
+        values[name] = value;
+        return values.dump();
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> text; // the file's text; none: the folder itself is given
+        std::string named;               // FILE stands for the file's path
+    };
+    const Case cases[] = {
+        {"a 1 MB base address", with("ServerBaseURL", "http://" + megabyte + "/"),
+         "ServerBaseURL \"http://aaa"},
+        {"a 1 MB https address", with("FaceppBaseURL", "https://" + megabyte + "/"),
+         "FaceppBaseURL \"https://aaa"},
+        {"a 1 MB page address", with("StorePageURL", "http://host/" + megabyte + " "),
+         "StorePageURL \"http://host/"},
+        {"a 1 MB UUID", with("BeeCloudAppID", megabyte), "BeeCloudAppID \"aaa"},
+        {"a 1 MB secret", with("AESKey", megabyte), "AESKey is malformed"},
+        {"a folder", std::nullopt, "cannot read the settings file FILE: it is a folder"},
+        {"not JSON", "{\"AESKey\": ", "the settings file FILE is not a JSON object"},
+        {"deeply nested", std::string(100000, '[') + std::string(100000, ']'),
+         "the settings file FILE is not a JSON object"},
+        {"bytes that are not text", std::string("\xff\xfe\0\x01", 4),
+         "the settings file FILE is not a JSON object"},
+    };
+    testing::AppProcess app;
+    testing::TemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = folder.path();
+        if (c.text) {
+            file /= "settings.json";
+            std::ofstream(file, std::ios::binary) << *c.text;
+        }
+        auto named = c.named;
+        if (auto at = named.find("FILE"); at != std::string::npos)
+            named.replace(at, 4, file.string());
+
+        auto run = app.run("quit\n", {"--settings", file.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.errors.substr(0, 1000);
+        EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors.substr(0, 1000);
+        EXPECT_LT(run.errors.size(), 1000u) << "the value is not repeated in full";
+        EXPECT_EQ(run.errors.find(
+                      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),
+                  std::string::npos);
     }
 }
 

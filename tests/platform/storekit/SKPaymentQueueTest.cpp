@@ -1,8 +1,14 @@
 #include "platform/storekit/SKPaymentQueue.h"
+#include "platform/foundation/JsonFile.h"
 #include "platform/storekit/SandboxStore.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SandboxFixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace zembu {
 namespace {
@@ -42,6 +48,23 @@ protected:
     static void buy(const std::string& productIdentifier) {
         SKPaymentQueue::defaultQueue()->addPayment(paymentFor(productIdentifier));
         loop().runFor(SKPaymentQueue::ConfirmationDelay + 0.5);
+    }
+    static std::filesystem::path storeFile(const std::filesystem::path& dataFolder) {
+        return dataFolder / "storekit" / "transactions.json";
+    }
+    // The files set aside next to the store's file, each with what it holds.
+    static std::map<std::filesystem::path, std::string>
+    setAsideFiles(const std::filesystem::path& dataFolder) {
+        std::map<std::filesystem::path, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(storeFile(dataFolder).parent_path())) {
+            if (entry.path().filename().string().find(".damaged-") == std::string::npos)
+                continue;
+            std::ifstream input(entry.path());
+            std::stringstream text;
+            text << input.rdbuf();
+            files[entry.path()] = text.str();
+        }
+        return files;
     }
 };
 
@@ -223,6 +246,153 @@ TEST_F(SKPaymentQueueTest, TransactionIdentifiersAreNeverReused) {
         }
     }
     EXPECT_EQ(identifiers.size(), 2u);
+}
+
+TEST_F(SKPaymentQueueTest, DamageToTheFileLosesNoPurchaseAndReusesNoIdentifier) {
+    enum class Damage { CutShort, WrongShape, MalformedEntry, Removed, ReadOnlyFolder };
+    constexpr const char* CutShort = R"({"transactions": [)";
+    constexpr const char* WrongShape = R"({"transactions": {}})";
+    struct Case {
+        const char* name;
+        Damage damage;
+        bool purchaseComesAgain; // the unfinished purchase is delivered in the next process
+        const char* setAside;    // what the file set aside holds; null: nothing is set aside
+        State newPurchase;       // failed when the store cannot record it
+    };
+    const Case cases[] = {
+        {"cut short", Damage::CutShort, true, CutShort, State::Purchased},
+        {"wrong shape", Damage::WrongShape, true, WrongShape, State::Purchased},
+        {"malformed entry", Damage::MalformedEntry, true, R"("identifier": 7)", State::Purchased},
+        {"removed", Damage::Removed, false, nullptr, State::Purchased},
+        // Last: where no folder can be made read-only, the test ends here.
+        {"read-only folder", Damage::ReadOnlyFolder, true, nullptr, State::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = dataFolder() / c.name;
+        DataDirectory::set(folder);
+        auto before = std::make_shared<QueueRecorder>();
+        SKPaymentQueue::defaultQueue()->addTransactionObserver(before);
+        buy("qqzan");
+        auto finished = before->deliveries.back().at(0);
+        SKPaymentQueue::defaultQueue()->finishTransaction(finished);
+        buy("4000zan");
+        auto unfinished = before->deliveries.back().at(0);
+        const std::set<std::string> given = {*finished->transactionIdentifier(),
+                                             *unfinished->transactionIdentifier()};
+
+        auto file = storeFile(folder);
+        std::optional<testing::ReadOnlyFolder> readOnly;
+        switch (c.damage) {
+        case Damage::CutShort:
+            std::ofstream(file) << CutShort;
+            break;
+        case Damage::WrongShape:
+            std::ofstream(file) << WrongShape;
+            break;
+        case Damage::MalformedEntry: {
+            auto stored = JsonFile::load(file);
+            stored["transactions"].push_back({{"identifier", 7}});
+            JsonFile::save(file, stored);
+            break;
+        }
+        case Damage::Removed:
+            std::filesystem::remove(file);
+            break;
+        case Damage::ReadOnlyFolder:
+            readOnly.emplace(file.parent_path());
+            if (!readOnly->holds())
+                GTEST_SKIP() << "this machine cannot make a folder read-only";
+            break;
+        }
+
+        ::testing::internal::CaptureStderr();
+        DataDirectory::set(folder); // a new process
+        auto after = std::make_shared<QueueRecorder>();
+        after->finishes = true;
+        auto queue = SKPaymentQueue::defaultQueue();
+        queue->addTransactionObserver(after);
+        loop().runFor(SKPaymentQueue::ConfirmationDelay + 0.5); // a purchase read back mid-dialogue ends
+        buy("8000zan");
+        auto logged = ::testing::internal::GetCapturedStderr();
+
+        bool cameAgain = false;
+        for (const auto& delivery : after->deliveries) {
+            for (const auto& transaction : delivery)
+                cameAgain |= transaction->transactionIdentifier() == unfinished->transactionIdentifier();
+        }
+        EXPECT_EQ(cameAgain, c.purchaseComesAgain);
+
+        auto bought = after->deliveries.back().at(0);
+        ASSERT_EQ(bought->payment()->productIdentifier, "8000zan");
+        EXPECT_EQ(bought->transactionState(), c.newPurchase);
+        if (auto identifier = bought->transactionIdentifier()) {
+            EXPECT_EQ(identifier->size(), 16u);
+            EXPECT_FALSE(given.contains(*identifier)) << *identifier;
+        } else {
+            EXPECT_EQ(bought->error()->code(), int(SKErrorCode::Unknown));
+        }
+        EXPECT_TRUE(queue->transactions().empty()) << "everything delivered was finished";
+
+        // Set aside, never overwritten nor erased by the saves since, and named in the log.
+        auto aside = setAsideFiles(folder);
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        for (const auto& [asideFile, text] : aside) {
+            EXPECT_NE(text.find(c.setAside), std::string::npos) << text;
+            EXPECT_NE(logged.find("set aside as " + asideFile.string()), std::string::npos) << logged;
+        }
+        if (c.newPurchase == State::Failed)
+            EXPECT_NE(logged.find("the payment failed and took no money"), std::string::npos) << logged;
+        if (c.damage == Damage::ReadOnlyFolder)
+            EXPECT_NE(logged.find("is finished, but the store could not record that"), std::string::npos)
+                << logged;
+    }
+}
+
+TEST_F(SKPaymentQueueTest, IdentifiersStayAboveTheClockAndAboveWhatTheFileKeeps) {
+    const nlohmann::json purchased = {
+        {"identifier", "1000000000000002"}, {"productIdentifier", "qqzan"}, {"quantity", 1}, {"state", 1}};
+    auto keeping = [](std::string identifier) {
+        return nlohmann::json{
+            {"nextTransactionNumber", 3},
+            {"transactions",
+             {{{"identifier", identifier}, {"productIdentifier", "qqzan"}, {"quantity", 1}, {"state", 2}}}}};
+    };
+    struct Case {
+        const char* name;
+        nlohmann::json file; // null: none
+        std::size_t kept;
+        const char* identifier;
+    };
+    // The clock stands at 2016-01-05 08:30:00 UTC, 1451982600 s.
+    const Case cases[] = {
+        {"no file", nullptr, 0, "1451982600000000"},
+        {"a file from before the clock's floor",
+         {{"nextTransactionNumber", 3}, {"transactions", {purchased}}},
+         1,
+         "1451982600000000"},
+        {"a file that has counted past the clock",
+         {{"nextTransactionNumber", 900000000000000}, {"transactions", nlohmann::json::array()}},
+         0,
+         "1900000000000000"},
+        {"a kept transaction past the file's count", keeping("1950000000000000"), 1, "1950000000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = dataFolder() / c.name;
+        if (!c.file.is_null())
+            JsonFile::save(storeFile(folder), c.file);
+        DataDirectory::set(folder);
+        loop().useVirtualClock(StartTime);
+        auto queue = SKPaymentQueue::defaultQueue();
+        EXPECT_EQ(queue->transactions().size(), c.kept) << "read as it was written";
+
+        auto observer = std::make_shared<QueueRecorder>();
+        queue->addTransactionObserver(observer);
+        queue->addPayment(paymentFor("1000zan"));
+        loop().runFor(SKPaymentQueue::ConfirmationDelay);
+        EXPECT_EQ(observer->deliveries.back().at(0)->transactionIdentifier(), c.identifier);
+    }
 }
 
 } // namespace
