@@ -102,6 +102,8 @@ bool encode(png_structp png, png_infop info, std::FILE* file, const Pixels& pixe
 } // namespace
 
 bool writeSurfaceToPNG(cairo_surface_t* surface, const std::filesystem::path& path) {
+    if (!surface)
+        return false;
     if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
