@@ -2,6 +2,19 @@
 
 namespace zembu {
 
+namespace {
+
+CGFloat& heightStorage() {
+    static CGFloat height = 90;
+    return height;
+}
+
+} // namespace
+
+CGFloat CardIndexCell::height() { return heightStorage(); }
+
+void CardIndexCell::setHeight(CGFloat height) { heightStorage() = height; }
+
 std::shared_ptr<CardIndexCell> CardIndexCell::create(UITableViewCellStyle style,
                                                      std::optional<std::string> reuseIdentifier) {
     return std::shared_ptr<CardIndexCell>(new CardIndexCell(style, std::move(reuseIdentifier)));
@@ -14,7 +27,7 @@ CardIndexCell::CardIndexCell(UITableViewCellStyle style, std::optional<std::stri
     wrapView()->makeConstraints([&](ConstraintMaker& make) {
         make.centerX.equalTo(*this);
         make.top.equalTo(*this);
-        make.height.equalTo(getHeight() - 15);
+        make.height.equalTo(height() - 15);
         make.width.equalTo(widthAnchor()).offset(-40);
     });
 }

@@ -12,8 +12,11 @@ namespace zembu {
 // from its top, leaving a gap under it, and 20 points in from each side.
 class CardIndexCell : public TileCell {
 public:
-    // The rows' height.
-    static CGFloat getHeight() { return 90; }
+    // The rows' height, one for the class: 90 until changed. The tile of a cell made afterwards
+    // follows a change; cells made before keep theirs.
+    static CGFloat height();
+    static CGFloat getHeight() { return height(); }
+    static void setHeight(CGFloat height);
 
     static std::shared_ptr<CardIndexCell> create(UITableViewCellStyle style = UITableViewCellStyle::Default,
                                                  std::optional<std::string> reuseIdentifier = std::nullopt);

@@ -33,6 +33,9 @@ public:
     std::string className() const override { return "HomeController"; }
     const SelectorTable& selectorTable() const override;
 
+    // The number field's leading width; no layout reads it.
+    int numLeadingWidth = 50;
+
     // Absent until the view loads; then the service titles in row order.
     const std::optional<std::vector<std::string>>& tableData() const { return m_tableData; }
     const std::shared_ptr<UITableView>& tableView() const { return m_tableView; }

@@ -1,8 +1,8 @@
 // The app as a whole, at 375 x 667, scale 2, against the local app server (zembu-server) on a
 // free loopback port with the demo online parameters and records of the run command. Goals: cold
-// launch to the first rendered home tab within 40 ms; the layout and the render of each tab's
-// screen each within a quarter of a 60 Hz frame (4.2 ms); the run command's tour within 40 MB of
-// peak memory.
+// launch to the first rendered home tab within 40 ms, and to its first shot written within 60 ms;
+// the layout and the render of each tab's screen each within a quarter of a 60 Hz frame (4.2 ms);
+// the run command's tour within 40 MB of peak memory.
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
@@ -18,6 +18,7 @@
 #include "support/ServerProcess.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -220,6 +221,30 @@ void BM_RenderTab(benchmark::State& state) {
         benchmark::DoNotOptimize(renderView(window, 2));
 }
 BENCHMARK(BM_RenderTab)->DenseRange(0, 2)->ArgName("tab")->Unit(benchmark::kMillisecond);
+
+// The PNG file of a shot of each tab, from its render; cairo's own writer as the yardstick.
+enum class PNGWriter { Platform, Cairo };
+
+void BM_WriteTabPNG(benchmark::State& state) {
+    auto image = renderView(InProcessApp::shared().show(std::size_t(state.range(0))), 2);
+    auto writer = PNGWriter(state.range(1));
+    auto file = makeFolder("zembu-bench-png") / "tab.png";
+    for (auto _ : state) {
+        bool written = writer == PNGWriter::Platform
+                           ? image->writePNG(file)
+                           : cairo_surface_write_to_png(image->cgImage()->surface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+        if (!written)
+            state.SkipWithError("cannot write the PNG");
+    }
+    std::error_code error;
+    state.counters["kB"] = double(std::filesystem::file_size(file, error)) / 1024;
+    std::filesystem::remove_all(file.parent_path());
+    state.SetLabel(writer == PNGWriter::Platform ? "the platform's writer" : "cairo's writer");
+}
+BENCHMARK(BM_WriteTabPNG)
+    ->ArgsProduct({{0, 1, 2}, {int(PNGWriter::Platform), int(PNGWriter::Cairo)}})
+    ->ArgNames({"tab", "writer"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zembu

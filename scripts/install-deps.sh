@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
-  libicu-dev libcairo2-dev libpango1.0-dev fontconfig fonts-noto-cjk fonts-dejavu-core
+  libicu-dev libcairo2-dev libpango1.0-dev libpng-dev fontconfig fonts-noto-cjk fonts-dejavu-core
   libstb-dev libgif-dev libcpp-httplib-dev libsqlite3-dev
   python3 curl
 )

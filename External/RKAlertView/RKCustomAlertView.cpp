@@ -2,6 +2,7 @@
 
 #include "Utils/Log.h"
 #include "platform/uikit/CAGradientLayer.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -13,9 +14,11 @@ namespace {
 constexpr double AnimationDuration = 0.2;
 constexpr UIColor BorderGrey = UIColor::colorWithWhite(198.0 / 255);
 
-// The application's first window. The app shows one window, made key at launch, so the key window
-// is the first of its windows.
-std::shared_ptr<UIWindow> firstWindow() { return UIWindow::keyWindow(); }
+// The first of the application's windows, key or not; null when it has none.
+std::shared_ptr<UIWindow> firstWindow() {
+    auto windows = UIApplication::sharedApplication()->windows();
+    return windows.empty() ? nullptr : windows.front();
+}
 
 } // namespace
 

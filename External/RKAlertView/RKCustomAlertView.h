@@ -61,8 +61,8 @@ public:
     CGFloat buttonHeight() const { return m_buttonHeight; }
     CGFloat buttonSpacerHeight() const { return m_buttonSpacerHeight; }
 
-    // Builds the box and puts the dialog into the application's window, scaling and fading it in
-    // over 0.2 s. With no window the box is built but shown nowhere.
+    // Builds the box and puts the dialog into the application's first window (key or not), scaling
+    // and fading it in over 0.2 s. With no window the box is built but shown nowhere.
     void show();
     // Fades the dialog out over 0.2 s, then takes it out of its window.
     void close();

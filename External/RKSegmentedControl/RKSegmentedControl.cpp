@@ -58,6 +58,8 @@ void RKSegmentedControl::drawRect(const CGRect&) {
     for (auto& layer : m_textLayers)
         layer->removeFromSuperlayer();
     m_textLayers.clear();
+    if (!m_scrollView)
+        return; // nothing to draw into until the next geometry update makes a scroll view
 
     std::size_t count = m_titles ? m_titles->size() : 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -74,7 +76,7 @@ void RKSegmentedControl::drawRect(const CGRect&) {
         m_textLayers.push_back(textLayer);
     }
 
-    if (!m_selectionIndicatorLayer->superlayer()) {
+    if (m_selectionIndicatorLayer && !m_selectionIndicatorLayer->superlayer()) {
         m_selectionIndicatorLayer->setFrame(frameForSelectionIndicator());
         m_selectionIndicatorLayer->setBackgroundColor(m_selectionIndicatorColor);
         m_scrollView->layer()->addSublayer(m_selectionIndicatorLayer);
@@ -84,14 +86,18 @@ void RKSegmentedControl::drawRect(const CGRect&) {
 void RKSegmentedControl::setSelectedSegmentIndex(int index, bool) {
     auto keepAlive = shared_from_this();
     m_selectedSegmentIndex = index;
-    if (m_selectionIndicatorLayer->superlayer()) {
+    if (m_selectionIndicatorLayer && m_selectionIndicatorLayer->superlayer()) {
         m_selectionIndicatorLayer->setFrame(frameForSelectionIndicator());
         m_selectionIndicatorLayer->setBackgroundColor(m_selectionIndicatorColor);
-        m_scrollView->layer()->addSublayer(m_selectionIndicatorLayer); // above the text
+        if (m_scrollView)
+            m_scrollView->layer()->addSublayer(m_selectionIndicatorLayer); // above the text
     }
     if (auto block = m_indexChangeBlock)
         block(index);
-    animateWithDuration(0.15, [&] { m_selectionIndicatorLayer->setFrame(frameForSelectionIndicator()); });
+    animateWithDuration(0.15, [&] {
+        if (m_selectionIndicatorLayer)
+            m_selectionIndicatorLayer->setFrame(frameForSelectionIndicator());
+    });
 }
 
 void RKSegmentedControl::touchesEnded(const UITouchSet& touches, const UIEvent&) {
@@ -104,7 +110,8 @@ void RKSegmentedControl::touchesEnded(const UITouchSet& touches, const UIEvent&)
     // Only a laid-out control has segments to tap.
     if (!std::isfinite(m_segmentWidth) || m_segmentWidth <= 0)
         return;
-    auto index = int(std::trunc((location.x + m_scrollView->contentOffset().x) / m_segmentWidth));
+    CGFloat offset = m_scrollView ? m_scrollView->contentOffset().x : 0;
+    auto index = int(std::trunc((location.x + offset) / m_segmentWidth));
     if (index != m_selectedSegmentIndex)
         setSelectedSegmentIndex(index, true);
 }

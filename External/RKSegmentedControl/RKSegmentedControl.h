@@ -65,9 +65,14 @@ public:
     void setSelectionIndicatorHeight(CGFloat height) { m_selectionIndicatorHeight = height; }
     const std::optional<UIColor>& selectionIndicatorColor() const { return m_selectionIndicatorColor; }
     void setSelectionIndicatorColor(std::optional<UIColor> colour) { m_selectionIndicatorColor = colour; }
-    // The stripe and the scroll view are the control's own for its whole life.
+    // The stripe and the scroll view that holds the text and the stripe. Their setters only store:
+    // the control neither takes the replaced one out of its tree nor adds the new one. A stripe
+    // with no superlayer goes into the scroll view at the next drawing; with no scroll view, the
+    // next geometry update makes one and adds it to the control.
     const std::shared_ptr<CALayer>& selectionIndicatorLayer() const { return m_selectionIndicatorLayer; }
+    void setSelectionIndicatorLayer(std::shared_ptr<CALayer> layer) { m_selectionIndicatorLayer = std::move(layer); }
     const std::shared_ptr<RKSegmentedScrollView>& scrollView() const { return m_scrollView; }
+    void setScrollView(std::shared_ptr<RKSegmentedScrollView> scrollView) { m_scrollView = std::move(scrollView); }
     const std::function<void(int)>& indexChangeBlock() const { return m_indexChangeBlock; }
     void setIndexChangeBlock(std::function<void(int)> block) { m_indexChangeBlock = std::move(block); }
 
@@ -91,7 +96,7 @@ public:
     CGSize sizeForTitle(int index) const;
     // The stripe under the selected segment, on the bottom edge.
     CGRect frameForSelectionIndicator() const;
-    // Makes the scroll view on first use, fits it to the frame and sets the segment width.
+    // Makes a scroll view when there is none, fits it to the frame and sets the segment width.
     void updateRects();
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/graphics/CGImage.h"
 
+#include "platform/graphics/PNGWriter.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -142,7 +144,7 @@ std::shared_ptr<CGImage> CGImage::createWithImageInRect(const CGRect& rect) cons
 }
 
 bool CGImage::writePNG(const std::filesystem::path& path) const {
-    return cairo_surface_write_to_png(surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return writeSurfaceToPNG(surface(), path);
 }
 
 } // namespace zembu

@@ -47,6 +47,7 @@ public:
     // bitmap; null when the rectangle does not overlap the bitmap.
     std::shared_ptr<CGImage> createWithImageInRect(const CGRect& rect) const;
 
+    // A PNG file of the bitmap, written for speed over size (writeSurfaceToPNG).
     bool writePNG(const std::filesystem::path& path) const;
 
 private:

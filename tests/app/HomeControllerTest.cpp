@@ -81,6 +81,19 @@ TEST_F(HomeControllerTest, WithNothingSavedTheFieldIsEmptyTheListHasFourRowsAndT
     testing::expectFrame(*firstRow->wrapView(), {20, 0, 280, 75});
 }
 
+TEST_F(HomeControllerTest, RowsAndTilesFollowAChangedCellHeight) {
+    struct ChangedHeight {
+        ChangedHeight() { CardIndexCell::setHeight(120); }
+        ~ChangedHeight() { CardIndexCell::setHeight(90); }
+    } changed;
+    auto screen = showScreen();
+    auto& table = *screen->tableView();
+    EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath::indexPathForRow(3, 0)), CGRect(0, 360, 320, 120));
+    auto firstRow = std::dynamic_pointer_cast<CardIndexCell>(table.visibleCells().at(0));
+    ASSERT_TRUE(firstRow);
+    testing::expectFrame(*firstRow->wrapView(), {20, 0, 280, 105});
+}
+
 TEST_F(HomeControllerTest, TilesLightUpWhileAFingerIsOnTheirRow) {
     auto screen = showScreen();
     auto check = [&](UITableView& table, const char* name) {

@@ -165,6 +165,15 @@ TEST_F(RKCustomAlertViewTest, TapWithNoListenerOnlyCloses) {
     EXPECT_TRUE(dialog->subviews().empty());
 }
 
+TEST_F(RKCustomAlertViewTest, ShowsInTheFirstWindowWhenAnotherIsKey) {
+    auto later = UIWindow::create();
+    later->makeKeyAndVisible();
+    auto dialog = RKCustomAlertView::create();
+    dialog->show();
+    EXPECT_EQ(dialog->superview(), window);
+    EXPECT_TRUE(later->subviews().empty());
+}
+
 TEST_F(RKCustomAlertViewTest, WithoutAWindowTheBoxIsBuiltAndShownNowhere) {
     window.reset();
     auto dialog = RKCustomAlertView::create();

@@ -223,6 +223,47 @@ TEST_F(RKSegmentedControlTest, TextIsFixedAtTheFirstDrawingAndCutAtItsEnd) {
     EXPECT_GT(whiteIn(80, 100), 0);
 }
 
+TEST_F(RKSegmentedControlTest, AStripeSetBeforeTheDrawingIsTheOneShownAndMoved) {
+    auto control = makeControl();
+    auto made = control->selectionIndicatorLayer();
+    auto stripe = CALayer::create();
+    control->setSelectionIndicatorLayer(stripe);
+    draw(*window);
+    EXPECT_EQ(control->scrollView()->layer()->sublayers().back(), stripe);
+    EXPECT_FALSE(made->superlayer());
+    window->tap({200, Top + 20});
+    expectRect(stripe->frame(), {160, 52, 160, 3}, "stripe under the tapped segment");
+    EXPECT_EQ(stripePixels(*window, {160, Top + 52, 160, 3}), std::make_pair(160 * 2 * 3 * 2, 0));
+
+    // Replaced after the drawing: the drawn stripe stays where it was, the new one is not added.
+    auto later = CALayer::create();
+    control->setSelectionIndicatorLayer(later);
+    window->tap({20, Top + 20});
+    EXPECT_EQ(indices, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(later->superlayer());
+    expectRect(stripe->frame(), {160, 52, 160, 3}, "drawn stripe");
+}
+
+TEST_F(RKSegmentedControlTest, AScrollViewSetInPlaceIsSizedAndDrawnIntoButNotAddedByTheControl) {
+    auto control = makeControl();
+    auto made = control->scrollView();
+    auto given = RKSegmentedScrollView::create();
+    control->setScrollView(given);
+    draw(*window);
+    expectFrame(*given, {0, 0, 320, 55});
+    EXPECT_EQ(textLayers(*control).size(), 2u);
+    EXPECT_FALSE(given->superview());
+    EXPECT_EQ(control->subviews(), std::vector<std::shared_ptr<UIView>>{made});
+
+    // None: the next geometry update makes one and adds it, beside the one that was there.
+    control->setScrollView(nullptr);
+    control->updateRects();
+    ASSERT_TRUE(control->scrollView());
+    EXPECT_EQ(control->subviews(), (std::vector<std::shared_ptr<UIView>>{made, control->scrollView()}));
+    window->tap({200, Top + 20});
+    EXPECT_EQ(indices, std::vector<int>{1});
+}
+
 TEST_F(RKSegmentedControlTest, StripeWithoutAColourHasNoFill) {
     auto control = RKSegmentedControl::create(std::vector<std::string>{"a", "b"});
     control->setSelectionIndicatorColor(std::nullopt);
