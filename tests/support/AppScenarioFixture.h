@@ -66,12 +66,11 @@ protected:
                 {"n_balance", balance},  {"n_count", count},      {"transaction_id", transactionId}};
     }
 
-    // The form of the 手机名片赞 tile once the online parameters have come (`ready` shows then), with
-    // 12345 saved as the account and the 4000 option picked. The account field shows `field` at first.
-    static std::string formWith4000(const std::string& ready = "支付宝",
-                                    const std::string& field = "请输入帐号") {
-        return "wait-text QQ业务\ntap-text 手机名片赞\nwait-text " + ready + "\ntap-text " + field +
-               "\nclear\ntype 12345\ntap-text 保存\ntap-text 4000名片赞 (¥12)\n";
+    // The form of the 手机名片赞 tile of a fresh install once the online parameters have come
+    // (`ready` shows then), with 12345 saved as the account and the 4000 option picked.
+    static std::string formWith4000(const std::string& ready = "支付宝") {
+        return "wait-text QQ业务\ntap-text 手机名片赞\nwait-text " + ready +
+               "\ntap-text 请输入帐号\nclear\ntype 12345\ntap-text 保存\ntap-text 4000名片赞 (¥12)\n";
     }
 
     const std::string deviceId;
