@@ -16,6 +16,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "support/AppServerFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -120,14 +121,16 @@ TEST_F(AppDelegateTest, LaunchPostsTheOrdersEarlierLaunchesLeftUndeliveredWithou
     startNewProcess();
 
     launch();
-    ASSERT_TRUE(runUntil([] { return SKPaymentQueue::defaultQueue()->transactions().empty(); }));
+    ASSERT_TRUE(runUntil([&] {
+        return SKPaymentQueue::defaultQueue()->transactions().empty() &&
+               JsonFile::load(dataFolder() / "orders" / "outbox.json")["orders"].empty();
+    })) << "the purchase finished and the free order taken";
     loop().runUntil([] { return false; }, 0.2);
     std::multiset<std::string> posted;
     for (const auto& request : server.requests())
         if (request.path == "/api/v1/cards/")
             posted.insert(decryptedRecord(request)["transaction_id"]);
     EXPECT_EQ(posted, (std::multiset<std::string>{"1000000000000001", "rateQuan"}));
-    EXPECT_EQ(JsonFile::load(dataFolder() / "orders" / "outbox.json")["orders"], nlohmann::json::array());
 }
 
 TEST_F(AppDelegateTest, EveryReturnToTheForegroundPostsTheKeptOrdersAgain) {
