@@ -12,11 +12,47 @@ namespace zembu {
 
 namespace {
 
+constexpr std::string_view CardsPath = "/api/v1/cards/";
+constexpr std::string_view BmobSignPath = "/api/v1/purchase/bmob_sign";
+
 HttpRequest::Fields headerFields(const std::map<std::string, std::string>& headers) {
     return {headers.begin(), headers.end()};
 }
 
+std::string logPrefixOf(OrderRoute route) {
+    return route == OrderRoute::Cards ? "POST CARD: " : "SIGN BMOB: ";
+}
+
+std::string transactionIdOf(const nlohmann::json& record) {
+    auto id = record.find("transaction_id");
+    return id != record.end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+// Why a reply to an order post does not acknowledge it; nothing when it does. Never the body,
+// which may hold anything.
+std::optional<std::string> refusalOf(const HttpResponse& reply, const JsonValue* json) {
+    if (reply.error)
+        return "no reply (" + reply.error->localizedDescription() + ")";
+    if (reply.statusCode < 200 || reply.statusCode >= 300)
+        return "status " + std::to_string(reply.statusCode);
+    if (!json || json->type() != JsonValue::Type::Object)
+        return "status " + std::to_string(reply.statusCode) + " without a JSON object";
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string_view pathOf(OrderRoute route) {
+    return route == OrderRoute::Cards ? CardsPath : BmobSignPath;
+}
+
+std::optional<OrderRoute> orderRouteWithPath(std::string_view path) {
+    if (path == CardsPath)
+        return OrderRoute::Cards;
+    if (path == BmobSignPath)
+        return OrderRoute::BmobSign;
+    return std::nullopt;
+}
 
 NetworkManager& NetworkManager::sharedInstance() {
     static NetworkManager manager;
@@ -33,7 +69,7 @@ void NetworkManager::getOnlineParams(Completion completion) const {
 }
 
 void NetworkManager::getCards(Completion completion) const {
-    get("/api/v1/cards/", std::move(completion));
+    get(std::string(CardsPath), std::move(completion));
 }
 
 void NetworkManager::get(const std::string& path, Completion completion) const {
@@ -46,23 +82,10 @@ void NetworkManager::get(const std::string& path, Completion completion) const {
     });
 }
 
-void NetworkManager::postCard(CardType cardType, const std::string& account, std::int64_t nBalance,
-                              std::int64_t nCount, const std::string& transactionId,
-                              PostCompletion completion) const {
-    postOrder("/api/v1/cards/", "POST CARD: ", cardType, account, nBalance, nCount, transactionId,
-              std::move(completion));
-}
-
-void NetworkManager::signBmob(CardType cardType, const std::string& account, std::int64_t nBalance,
-                              std::int64_t nCount, const std::string& transactionId) const {
-    postOrder("/api/v1/purchase/bmob_sign", "SIGN BMOB: ", cardType, account, nBalance, nCount, transactionId,
-              {});
-}
-
-void NetworkManager::postOrder(const std::string& path, const char* logPrefix, CardType cardType,
-                               const std::string& account, std::int64_t nBalance, std::int64_t nCount,
-                               const std::string& transactionId, PostCompletion completion) const {
-    nlohmann::json record = {
+nlohmann::json NetworkManager::orderRecord(CardType cardType, const std::string& account,
+                                           std::int64_t nBalance, std::int64_t nCount,
+                                           const std::string& transactionId) {
+    return {
         {"device_id", DeviceManager::sharedManager().deviceId()},
         {"card_type", rawValue(cardType)},
         {"account", account},
@@ -70,32 +93,50 @@ void NetworkManager::postOrder(const std::string& path, const char* logPrefix, C
         {"n_count", nCount},
         {"transaction_id", transactionId},
     };
+}
+
+void NetworkManager::postCard(CardType cardType, const std::string& account, std::int64_t nBalance,
+                              std::int64_t nCount, const std::string& transactionId,
+                              PostCompletion completion) const {
+    postOrder(OrderRoute::Cards, orderRecord(cardType, account, nBalance, nCount, transactionId),
+              std::move(completion));
+}
+
+void NetworkManager::postOrder(OrderRoute route, const nlohmann::json& record,
+                               PostCompletion completion) const {
     auto text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    log.debug(logPrefix + text);
+    log.debug(logPrefixOf(route) + text);
+    auto transactionId = transactionIdOf(record);
 
     auto cipher = Aes128Cbc::encrypt(text, AESKey(), AESIV());
     if (!cipher) {
         // Settings are checked at start-up to be 16 bytes each, so this does not happen.
-        log.error("order record could not be encrypted; not sent");
+        log.error("the order of transaction " + transactionId + " could not be encrypted; not sent");
         if (completion)
-            completion(0);
+            completion(Acknowledgement::NotTaken);
         return;
     }
     HttpRequest request;
     request.method = "POST";
-    request.url = ServerBaseURL() + path;
+    request.url = ServerBaseURL() + std::string(pathOf(route));
     request.headers = headerFields(defaultHeaders);
     request.contentType = "application/json";
     request.body.assign(cipher->begin(), cipher->end());
-    HttpClient::shared().send(std::move(request), [completion = std::move(completion)](HttpResponse reply) {
-        auto read = reply.readJson();
-        if (auto* json = std::get_if<JsonValue>(&read)) {
-            std::printf("Response Json: %s\n", json->description().c_str());
-            std::fflush(stdout);
-        }
-        if (completion)
-            completion(reply.error ? 0 : reply.statusCode);
-    });
+    HttpClient::shared().send(
+        std::move(request), [transactionId, completion = std::move(completion)](HttpResponse reply) {
+            auto read = reply.readJson();
+            const auto* json = std::get_if<JsonValue>(&read);
+            if (json) {
+                std::printf("Response Json: %s\n", json->description().c_str());
+                std::fflush(stdout);
+            }
+            auto refusal = refusalOf(reply, json);
+            if (refusal)
+                log.warning("the app server did not take the order of transaction " + transactionId + ": " +
+                            *refusal);
+            if (completion)
+                completion(refusal ? Acknowledgement::NotTaken : Acknowledgement::Taken);
+        });
 }
 
 void NetworkManager::signIpaynow(const std::string& preSignText, Completion completion) const {

@@ -6,9 +6,19 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zembu {
+
+// Where an order record is posted: "/api/v1/cards/" (store purchases and the free orders) or
+// "/api/v1/purchase/bmob_sign" (Bmob orders).
+enum class OrderRoute { Cards, BmobSign };
+
+std::string_view pathOf(OrderRoute route);
+std::optional<OrderRoute> orderRouteWithPath(std::string_view path);
 
 // The client of the app's own HTTP server (ServerBaseURL). Every request carries the three
 // default headers. Calls return at once; completions run once, on the main queue. Order bodies
@@ -16,36 +26,39 @@ namespace zembu {
 class NetworkManager {
 public:
     using Completion = std::function<void(JsonResponse)>;
-    // The HTTP status of an order post's reply; 0 when no reply arrived.
-    using PostCompletion = std::function<void(long statusCode)>;
+    // Whether the app server took an order post. Only a 2xx reply whose body reads as a JSON
+    // object is Taken; no reply, another status, or any other body is NotTaken.
+    enum class Acknowledgement { Taken, NotTaken };
+    using PostCompletion = std::function<void(Acknowledgement)>;
 
     static NetworkManager& sharedInstance();
     // Reads the header values now: "App-ID", "App-Version" and the device id of this moment as
     // "App-DeviceId". The shared instance does so once, at its first use.
     NetworkManager();
 
+    // The plain order record (device id read now) that the order posts encrypt.
+    static nlohmann::json orderRecord(CardType cardType, const std::string& account, std::int64_t nBalance,
+                                      std::int64_t nCount, const std::string& transactionId);
+
     // GET /api/v1/online_params?device_id=...
     void getOnlineParams(Completion completion) const;
     // GET /api/v1/cards/?device_id=...
     void getCards(Completion completion) const;
-    // POST /api/v1/cards/ with the encrypted order record; the reply is printed, and `completion`
-    // (when given) hears its status, so that a caller can tell whether the server took the order.
+    // POST /api/v1/cards/ with the encrypted order record of these arguments; see `postOrder`.
     void postCard(CardType cardType, const std::string& account, std::int64_t nBalance, std::int64_t nCount,
                   const std::string& transactionId, PostCompletion completion = {}) const;
+    // POST of the encrypted `record` to `route`. The post is logged with its plain record, a JSON
+    // reply is printed, a post that is not taken is logged as a warning naming its transaction,
+    // and `completion` (when given) hears whether the server took the order.
+    void postOrder(OrderRoute route, const nlohmann::json& record, PostCompletion completion = {}) const;
     // POST /api/v1/purchase/ipaynow_sign/<IpaynowAppID>, body "sign_data=" + the (already
     // percent-escaped) pre-sign text.
     void signIpaynow(const std::string& preSignText, Completion completion) const;
-    // POST /api/v1/purchase/bmob_sign with the encrypted order record; the reply is only printed.
-    void signBmob(CardType cardType, const std::string& account, std::int64_t nBalance, std::int64_t nCount,
-                  const std::string& transactionId) const;
 
     const std::map<std::string, std::string> defaultHeaders;
 
 private:
     void get(const std::string& path, Completion completion) const;
-    void postOrder(const std::string& path, const char* logPrefix, CardType cardType,
-                   const std::string& account, std::int64_t nBalance, std::int64_t nCount,
-                   const std::string& transactionId, PostCompletion completion) const;
 };
 
 } // namespace zembu

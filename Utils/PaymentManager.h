@@ -28,8 +28,9 @@ class SKProductsRequest;
 // The one object through which the app takes payment: it picks the channel, forms the order
 // number and fields, and starts Apple in-app purchase, Alipay through BeeCloud, Bmob or Ipaynow.
 // It is also the store's transaction observer and the delegate of the payment clients. Each
-// channel reports its orders itself: Apple and Bmob post them to the app server, BeeCloud and
-// Ipaynow leave that to their payment service. Main thread only.
+// channel reports its orders itself: Apple posts them to the app server and finishes a store
+// transaction once its order is taken, Bmob hands them to the order outbox, BeeCloud and Ipaynow
+// leave that to their payment service. Main thread only.
 class PaymentManager : public NSObject,
                        public SKProductsRequestDelegate,
                        public SKPaymentTransactionObserver,
@@ -40,10 +41,10 @@ public:
     using CompleteHandler =
         std::function<void(const std::optional<std::string>& response, const std::optional<NSError>& error)>;
 
-    // The coordinator of this process, made at the first call, which registers it as the store's
-    // transaction observer and as the BeeCloud client's delegate; store transactions left over
-    // from an earlier launch therefore arrive only from the first payment of a launch on. A new
-    // data directory is a new process to the platform, and gets a coordinator of its own.
+    // The coordinator of this process, made at the first call (the launch makes it), which
+    // registers it as the store's transaction observer and as the BeeCloud client's delegate, so
+    // that store transactions left over from an earlier launch arrive at once. A new data
+    // directory is a new process to the platform, and gets a coordinator of its own.
     static std::shared_ptr<PaymentManager> sharedManager();
 
     std::string className() const override { return "PaymentManager"; }

@@ -47,10 +47,6 @@ std::size_t characterCount(const std::string& text) {
     return count;
 }
 
-bool isSuccessStatus(long statusCode) {
-    return statusCode >= 200 && statusCode < 300;
-}
-
 } // namespace
 
 void PaymentManager::startApple(const PaymentOrder& order) {
@@ -115,13 +111,10 @@ void PaymentManager::postPurchase(const std::shared_ptr<SKPaymentTransaction>& t
     }
     NetworkManager::sharedInstance().postCard(
         cardType(*product), *account, price(*product), count(*product), transactionIdentifier,
-        [transaction, transactionIdentifier](long statusCode) {
-            if (!isSuccessStatus(statusCode)) {
-                log.warning("the app server did not take transaction " + transactionIdentifier + " (status " +
-                            std::to_string(statusCode) + "); it stays unfinished and comes again");
-                return;
-            }
-            SKPaymentQueue::defaultQueue()->finishTransaction(transaction);
+        [transaction](NetworkManager::Acknowledgement acknowledgement) {
+            // Unfinished, the store delivers it again at the next launch.
+            if (acknowledgement == NetworkManager::Acknowledgement::Taken)
+                SKPaymentQueue::defaultQueue()->finishTransaction(transaction);
         });
 }
 

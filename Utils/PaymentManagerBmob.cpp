@@ -1,9 +1,10 @@
 // The Bmob channel: as soon as the Bmob service has created its order (before the user has
-// paid), the order is posted to the app server with the Bmob trade number; the payment's outcome
-// is only shown.
+// paid), the order goes to the app server with the Bmob trade number, through the outbox so that
+// it gets there in a later launch if it does not now; the payment's outcome is only shown.
 
 #include "Utils/Log.h"
 #include "Utils/NetworkManager.h"
+#include "Utils/OrderOutbox.h"
 #include "Utils/PaymentManager.h"
 #include "Utils/PaymentTexts.h"
 #include "app/Constants.h"
@@ -28,8 +29,9 @@ void PaymentManager::startBmob(const PaymentOrder& order) {
             }
             auto tradeNo = payment->tradeNo().value_or("");
             log.debug("bmob: " + tradeNo);
-            NetworkManager::sharedInstance().signBmob(cardType, account, price(productId), count(productId),
-                                                      tradeNo);
+            OrderOutbox::shared()->post(
+                OrderRoute::BmobSign,
+                NetworkManager::orderRecord(cardType, account, price(productId), count(productId), tradeNo));
         });
 }
 

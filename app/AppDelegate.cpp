@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "Utils/Log.h"
+#include "Utils/OrderOutbox.h"
+#include "Utils/PaymentManager.h"
 #include "Utils/RKEnv.h"
 #include "Utils/UIColor+Zembu.h"
 #include "Utils/UIImage+Zembu.h"
@@ -73,8 +75,12 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication& appli
 
     Bmob::registerWithAppKey(BmobAppKey());
     BeeCloud::initWithAppID_appSecret_sandbox(BeeCloudAppID(), BeeCloudAppSecret(), BeeCloudMode::Live);
+    // The store's observer from now on: purchases an earlier launch left unfinished are posted
+    // without waiting for another payment.
+    PaymentManager::sharedManager();
 
     RKEnv::sharedInstance()->updateOnlineParams();
+    OrderOutbox::shared()->resend();
 
     application.registerUserNotificationSettings(UIUserNotificationSettings::settingsForTypes(
         UIUserNotificationTypeBadge | UIUserNotificationTypeSound | UIUserNotificationTypeAlert));
@@ -101,6 +107,7 @@ void AppDelegate::applicationWillEnterForeground(UIApplication& application) {
     log.debug("");
     application.setApplicationIconBadgeNumber(0);
     IpaynowPlugin::willEnterForeground();
+    OrderOutbox::shared()->resend();
 }
 
 bool AppDelegate::application_openURL_sourceApplication_annotation(

@@ -14,7 +14,8 @@ class UIViewController;
 class UIWindow;
 
 // The application's delegate: the launch sequence, the return to the foreground and the return
-// from a payment app. Main thread only.
+// from a payment app. Launch and every return to the foreground have the order outbox post what
+// it keeps again. Main thread only.
 class AppDelegate : public UIResponder, public UIApplicationDelegate {
 public:
     // Makes the window's root screen; the tab bar when none is given. A developer's hook:

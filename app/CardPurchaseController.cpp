@@ -4,6 +4,7 @@
 #include "Utils/DeviceManager.h"
 #include "Utils/Log.h"
 #include "Utils/NetworkManager.h"
+#include "Utils/OrderOutbox.h"
 #include "Utils/PaymentManager.h"
 #include "Utils/RKEnv.h"
 #include "Utils/RKUserDefaults.h"
@@ -173,8 +174,10 @@ void CardPurchaseController::showBriefly(const std::string& text, std::function<
 // Rated first, so the offer is off from now on, whatever becomes of the post.
 void CardPurchaseController::claimRateOffer(const std::string& account) {
     RKUserDefaults::setRated(true);
-    NetworkManager::sharedInstance().postCard(CardType::QQQuan, account, RateOrderBalance, RateOrderCount,
-                                              DeviceManager::sharedManager().deviceId() + "-rateQuan");
+    OrderOutbox::shared()->post(
+        OrderRoute::Cards,
+        NetworkManager::orderRecord(CardType::QQQuan, account, RateOrderBalance, RateOrderCount,
+                                    DeviceManager::sharedManager().deviceId() + "-rateQuan"));
     UIApplication::sharedApplication()->openURL(NSURL::URLWithString(Settings::current()->storePageURL));
 }
 

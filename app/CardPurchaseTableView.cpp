@@ -1,6 +1,7 @@
 #include "app/CardPurchaseTableView.h"
 
 #include "Utils/NetworkManager.h"
+#include "Utils/OrderOutbox.h"
 #include "Utils/RKEnv.h"
 #include "Utils/UIColor+Zembu.h"
 #include "app/CardPurchaseCell.h"
@@ -125,8 +126,9 @@ void CardPurchaseTableView::claimFreeOrder() {
         // Set before the request goes out: the offer is claimed whatever the server answers.
         defaults->setBool(true, IsRatedKey);
         auto account = std::to_string(defaults->integerForKey(AccountKey()));
-        NetworkManager::sharedInstance().postCard(CardType::QQQuan, account, FreeOrderBalance, FreeOrderCount,
-                                                  "rateQuan");
+        OrderOutbox::shared()->post(OrderRoute::Cards,
+                                    NetworkManager::orderRecord(CardType::QQQuan, account, FreeOrderBalance,
+                                                                FreeOrderCount, "rateQuan"));
     }
     UIApplication::sharedApplication()->openURL(NSURL::URLWithString(Settings::current()->storePageURL));
 }

@@ -71,7 +71,8 @@ TEST_F(NetworkManagerTest, EveryRequestCarriesTheThreeHeaders) {
     reading([&](auto completion) { manager().getCards(completion); });
     reading([&](auto completion) { manager().signIpaynow("a%3Db", completion); });
     manager().postCard(CardType::QQZan, "12345", 6, 1000, "T1");
-    manager().signBmob(CardType::QQZan, "12345", 6, 1000, "T2");
+    manager().postOrder(OrderRoute::BmobSign,
+                        NetworkManager::orderRecord(CardType::QQZan, "12345", 6, 1000, "T2"));
     waitForRequests(5);
 
     auto deviceId = DeviceManager::sharedManager().deviceId();
@@ -97,7 +98,8 @@ TEST_F(NetworkManagerTest, OrderPostsSendTheEncryptedRecordAndLogIt) {
     setUpLogger();
     ::testing::internal::CaptureStderr();
     manager().postCard(CardType::QQQuan, "", 6, 0, "20160105083000123-rateQuan");
-    manager().signBmob(CardType::QQZhuye, "12345", 12, 5000, "bmob-trade-1");
+    manager().postOrder(OrderRoute::BmobSign,
+                        NetworkManager::orderRecord(CardType::QQZhuye, "12345", 12, 5000, "bmob-trade-1"));
     auto logged = ::testing::internal::GetCapturedStderr();
     waitForRequests(2);
 
@@ -194,29 +196,65 @@ TEST_F(NetworkManagerTest, OrderRepliesArePrintedOnlyWhenTheyAreJson) {
     }
 }
 
-TEST_F(NetworkManagerTest, CardPostTellsItsCallerTheReplysStatus) {
+TEST_F(NetworkManagerTest, AnOrderIsTakenOnlyByA2xxReplyWhoseBodyIsAJsonObject) {
+    struct Body {
+        const char* name;
+        std::string text;
+        bool isObject;
+    };
+    const Body bodies[] = {
+        {"an object", R"({"result":"ok"})", true},
+        {"an empty object", "{}", true},
+        {"an array", R"([{"result":"ok"}])", false},
+        {"a bare text", R"("ok")", false},
+        {"HTML", "<!DOCTYPE html><html><body>Service unavailable</body></html>", false},
+        {"nothing", "", false},
+    };
+    setUpLogger();
+    int sent = 0;
+    for (int status : {200, 201, 400, 500}) {
+        for (const auto& body : bodies) {
+            SCOPED_TRACE(std::to_string(status) + " with " + body.name);
+            server.reply("/api/v1/cards/", {status, body.text, "application/json"});
+            auto transactionId = "T-" + std::to_string(++sent);
+
+            std::vector<NetworkManager::Acknowledgement> heard;
+            ::testing::internal::CaptureStderr();
+            manager().postCard(CardType::QQZan, "12345", 6, 1000, transactionId,
+                               [&](auto acknowledgement) { heard.push_back(acknowledgement); });
+            EXPECT_TRUE(runUntil([&] { return !heard.empty(); }));
+            loop().runUntil([] { return false; }, 0.05);
+            auto logged = ::testing::internal::GetCapturedStderr();
+
+            bool taken = status / 100 == 2 && body.isObject;
+            EXPECT_EQ(heard, std::vector{taken ? NetworkManager::Acknowledgement::Taken
+                                               : NetworkManager::Acknowledgement::NotTaken});
+            auto warning = logged.find("did not take the order of transaction " + transactionId);
+            EXPECT_EQ(warning != std::string::npos, !taken) << logged;
+            EXPECT_EQ(logged.find("Service unavailable"), std::string::npos) << "no body in the log";
+        }
+    }
+}
+
+TEST_F(NetworkManagerTest, AnOrderPostThatGetsNoReplyIsNotTaken) {
     struct Case {
         const char* name;
         std::optional<testing::CannedReply> reply; // none: no server at all
-        long status;
     };
     const Case cases[] = {
-        {"taken", testing::CannedReply::json(R"({"result":"ok"})"), 200},
-        {"refused", testing::CannedReply::json(R"({"error":"bad order"})", 400), 400},
-        {"server error", testing::CannedReply::json(R"({"error":"internal"})", 500), 500},
-        {"dropped connection", testing::CannedReply::dropConnection(), 0},
-        {"no server", std::nullopt, 0},
+        {"dropped connection", testing::CannedReply::dropConnection()},
+        {"no server", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answer("/api/v1/cards/", c.reply);
-
-        std::vector<long> statuses;
-        manager().postCard(CardType::QQZan, "12345", 6, 1000, "T",
-                           [&](long status) { statuses.push_back(status); });
-        ASSERT_TRUE(runUntil([&] { return !statuses.empty(); }));
+        std::vector<NetworkManager::Acknowledgement> heard;
+        manager().postOrder(OrderRoute::Cards,
+                            NetworkManager::orderRecord(CardType::QQZan, "12345", 6, 1000, "T"),
+                            [&](auto acknowledgement) { heard.push_back(acknowledgement); });
+        ASSERT_TRUE(runUntil([&] { return !heard.empty(); }));
         loop().runUntil([] { return false; }, 0.05);
-        EXPECT_EQ(statuses, std::vector<long>{c.status});
+        EXPECT_EQ(heard, std::vector{NetworkManager::Acknowledgement::NotTaken});
     }
 }
 

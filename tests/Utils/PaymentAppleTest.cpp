@@ -114,16 +114,21 @@ TEST_F(PaymentAppleTest, CancelledPurchaseIsNeitherPostedNorFinished) {
 }
 
 TEST_F(PaymentAppleTest, OrderNotTakenByTheServerStaysUnfinished) {
-    server->setFault("json500");
-    payWithApple("12345", CardProductId::QQZhuye10000);
-    confirm();
-    ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
-    settle();
-    ASSERT_EQ(transactions().size(), 1u);
-    EXPECT_EQ(transactions()[0]->transactionState(), SKPaymentTransactionState::Purchased);
+    for (const char* fault : {"html", "empty", "json500", "drop"}) {
+        SCOPED_TRACE(fault);
+        server->setFault(fault);
+        server->clearReceivedRequests();
+        payWithApple("12345", CardProductId::QQZhuye10000);
+        confirm();
+        ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
+        settle();
+        ASSERT_FALSE(transactions().empty());
+        EXPECT_EQ(transactions().back()->transactionState(), SKPaymentTransactionState::Purchased);
+    }
+    EXPECT_EQ(transactions().size(), 4u);
 }
 
-TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedInALaterLaunch) {
+TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedAtTheNextLaunch) {
     RKUserDefaults::setQqAccount("99999");
     server->stop();
     auto transaction = payWithApple("12345", CardProductId::QQShuo5000);
@@ -136,18 +141,7 @@ TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedInALa
     server = std::make_unique<testing::ServerProcess>();
     pointSettingsAt(*server);
     startNewProcess();
-    settle();
-    EXPECT_EQ(received(), nlohmann::json::array()) << "no observer before the first payment of the launch";
-    ASSERT_EQ(transactions().size(), 1u);
-
-    SandboxStore::setOutcome(StoreOutcome::Cancelled);
-    pay("55555", CardProductId::QQQuan, PurchaseType::Apple);
-    // The old transaction is posted and finished; only the new, unconfirmed one is left.
-    ASSERT_TRUE(runUntil([&] {
-        auto left = transactions();
-        return left.size() == 1 && left[0]->payment()->productIdentifier == "qqzan" &&
-               receivedCount(1, CardsPath);
-    }));
+    ASSERT_TRUE(runUntil([&] { return transactions().empty(); })) << "posted and finished without a payment";
     auto orders = received(CardsPath);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]["record"], order("12345", CardProductId::QQShuo5000, transactionId));

@@ -83,6 +83,7 @@ protected:
         application->setDelegate(std::make_shared<ReturningAppDelegate>());
         Bmob::registerWithAppKey(BmobAppKey());
         BeeCloud::initWithAppID_appSecret_sandbox(BeeCloudAppID(), BeeCloudAppSecret(), BeeCloudMode::Live);
+        PaymentManager::sharedManager(); // the store's observer from launch on
         window = UIWindow::create();
         rootViewController = UIViewController::create();
         window->setRootViewController(rootViewController);

@@ -1,3 +1,4 @@
+#include "Utils/OrderOutbox.h"
 #include "Utils/RKEnv.h"
 #include "app/AppDelegate.h"
 #include "app/Constants.h"
@@ -8,11 +9,17 @@
 #include "platform/clients/beecloud/BeeCloud.h"
 #include "platform/clients/bmob/Bmob.h"
 #include "platform/clients/ipaynow/IpaynowPlugin.h"
+#include "platform/crypto/Aes128Cbc.h"
+#include "platform/foundation/JsonFile.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/storekit/SKPaymentQueue.h"
 #include "platform/uikit/UIApplication.h"
 #include "support/AppServerFixture.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace zembu {
 namespace {
@@ -48,6 +55,17 @@ protected:
         application->setURLSchemes({});
         loop().runFor(PaymentApp::ReturnDelay);
         application->setURLSchemes(AppDelegate::urlSchemes());
+    }
+
+    std::size_t cardPosts() const {
+        auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& request) { return request.path == "/api/v1/cards/"; });
+    }
+    static nlohmann::json decryptedRecord(const testing::RecordedRequest& request) {
+        auto plain =
+            Aes128Cbc::decrypt(Aes128Cbc::Bytes(request.body.begin(), request.body.end()), AESKey(), AESIV());
+        return plain ? nlohmann::json::parse(*plain) : nlohmann::json();
     }
 
     static void setOnlineParams(const nlohmann::json& params) {
@@ -98,6 +116,47 @@ TEST_F(AppDelegateTest, ReturningToTheForegroundClearsTheBadgeAndTellsIpaynow) {
     application->enterForeground();
     EXPECT_EQ(application->applicationIconBadgeNumber(), 0);
     EXPECT_EQ(IpaynowPlugin::foregroundNotices(), 1);
+}
+
+TEST_F(AppDelegateTest, LaunchPostsTheOrdersEarlierLaunchesLeftUndeliveredWithoutAnyPayment) {
+    std::filesystem::create_directories(dataFolder() / "storekit");
+    std::ofstream(dataFolder() / "storekit" / "transactions.json")
+        << R"({"nextTransactionNumber": 2, "transactions": [{"identifier": "1000000000000001",
+              "productIdentifier": "1000zan", "quantity": 1, "state": 1, "applicationUsername": "12345"}]})";
+    auto freeOrder = NetworkManager::orderRecord(CardType::QQQuan, "12345", 6, 0, "rateQuan");
+    JsonFile::save(dataFolder() / "orders" / "outbox.json",
+                   {{"orders", {{{"route", "/api/v1/cards/"}, {"record", freeOrder}}}}});
+    startNewProcess();
+
+    launch();
+    ASSERT_TRUE(runUntil([&] {
+        return SKPaymentQueue::defaultQueue()->transactions().empty() &&
+               JsonFile::load(dataFolder() / "orders" / "outbox.json")["orders"].empty();
+    })) << "the purchase finished and the free order taken";
+    loop().runUntil([] { return false; }, 0.2);
+    std::multiset<std::string> posted;
+    for (const auto& request : server.requests())
+        if (request.path == "/api/v1/cards/")
+            posted.insert(decryptedRecord(request)["transaction_id"]);
+    EXPECT_EQ(posted, (std::multiset<std::string>{"1000000000000001", "rateQuan"}));
+}
+
+TEST_F(AppDelegateTest, EveryReturnToTheForegroundPostsTheKeptOrdersAgain) {
+    launch();
+    server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"error":"internal"})", 500));
+    OrderOutbox::shared()->post(OrderRoute::Cards,
+                                NetworkManager::orderRecord(CardType::QQQuan, "12345", 6, 0, "rateQuan"));
+    ASSERT_TRUE(runUntil([&] { return cardPosts() == 1; }));
+    loop().runUntil([] { return false; }, 0.1);
+
+    server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"result":"ok"})"));
+    auto application = UIApplication::sharedApplication();
+    for (int returns = 0; returns < 2; ++returns) {
+        application->enterBackground();
+        application->enterForeground();
+        loop().runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(cardPosts(), 2u) << "posted again at the first return only";
+    }
 }
 
 class BeeCloudRecorder : public BeeCloudDelegate {

@@ -1,5 +1,6 @@
 #include "app/CardPurchaseTableView.h"
 
+#include "Utils/OrderOutbox.h"
 #include "Utils/RKUserDefaults.h"
 #include "app/CardPurchaseCell.h"
 #include "app/PurchaseSwitch.h"
@@ -162,14 +163,21 @@ TEST_F(CardPurchaseTableViewTest, TheRateRowPostsTheFreeOrderOncePerInstallation
     }
 }
 
-TEST_F(CardPurchaseTableViewTest, AFailedFreeOrderKeepsTheFlagAndStillOpensTheStorePage) {
+TEST_F(CardPurchaseTableViewTest, AFailedFreeOrderKeepsTheFlagOpensTheStorePageAndIsPostedAgainLater) {
     server.reply("/api/v1/cards/", testing::CannedReply::dropConnection());
     showCards({CardProductId::QQQuanRate});
     tapText("圈圈赞全部99+ (五星好评领取)");
-    requestsAt("/api/v1/cards/", 1);
+    auto failed = requestsAt("/api/v1/cards/", 1);
     settle();
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey("isRated"));
     EXPECT_EQ(storePagesOpened(), std::vector<std::string>{storePage()});
+
+    server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"result":"ok"})"));
+    OrderOutbox::shared()->resend();
+    auto posts = requestsAt("/api/v1/cards/", 2);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(decryptedOrder(posts[1])["transaction_id"], "rateQuan");
+    EXPECT_EQ(posts[1].body, failed.at(0).body);
 }
 
 TEST_F(CardPurchaseTableViewTest, OtherProductRowsDoNothingWhateverThePaymentMethod) {

@@ -3,8 +3,7 @@
 // (order bodies decrypted by the server) and what the screen showed.
 #include "platform/foundation/JsonFile.h"
 #include "platform/foundation/NSURL.h"
-#include "support/AppProcess.h"
-#include "support/ServerProcess.h"
+#include "support/AppScenarioFixture.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -16,51 +15,10 @@ namespace {
 constexpr const char* DeviceId = "6F1C0D2E-8B7A-4E3F-9C5D-1A2B3C4D5E6F";
 constexpr const char* CardsPath = "/api/v1/cards/";
 constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
-// The sandbox store numbers its transactions from here.
-constexpr std::uint64_t FirstTransactionIdentifier = 1000000000000000;
-
-// The form of the 手机名片赞 tile once the online parameters have come (`ready` shows then), with
-// 12345 saved as the account and the 4000 option picked. The account field shows `field` at first.
-std::string formWith4000(const std::string& ready = "支付宝", const std::string& field = "请输入帐号") {
-    return "wait-text QQ业务\ntap-text 手机名片赞\nwait-text " + ready + "\ntap-text " + field +
-           "\nclear\ntype 12345\ntap-text 保存\ntap-text 4000名片赞 (¥12)\n";
-}
-
-class PurchaseScenarioTest : public ::testing::Test {
+class PurchaseScenarioTest : public testing::AppScenarioFixture {
 protected:
-    void SetUp() override { freshInstall(); }
+    PurchaseScenarioTest() : AppScenarioFixture(DeviceId) {}
 
-    // The app as first installed, with a known device id.
-    void freshInstall() {
-        app = std::make_unique<testing::AppProcess>();
-        JsonFile::save(app->dataFolder() / "advertising-identifier.json", {{"advertisingIdentifier", DeviceId}});
-        if (server)
-            pointAppAtServer();
-    }
-
-    void startServer(const std::vector<std::string>& flags = {}) {
-        server = std::make_unique<testing::ServerProcess>(flags);
-        pointAppAtServer();
-    }
-    void pointAppAtServer() {
-        app->environment = {{"ZEMBU_ServerBaseURL", server->baseUrl()}, {"ZEMBU_AvatarBaseURL", server->baseUrl()}};
-    }
-
-    // Runs the script; a run that does not finish well fails the test with the app's log.
-    testing::AppRun run(const std::string& script) {
-        auto result = app->run(script);
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        return result;
-    }
-
-    // What the server received, oldest first: at `path` only when given.
-    nlohmann::json received(const std::string& path = {}) const {
-        auto matching = nlohmann::json::array();
-        for (const auto& request : server->receivedRequests())
-            if (path.empty() || request["path"] == path)
-                matching.push_back(request);
-        return matching;
-    }
     // No order of any channel reached the server.
     void expectNoOrder() const {
         EXPECT_TRUE(received(CardsPath).empty()) << received().dump();
@@ -71,21 +29,6 @@ protected:
         for (const auto& request : received())
             EXPECT_EQ(request["path"], "/api/v1/online_params") << request.dump();
     }
-
-    // The store's unfinished transactions and the identifier it gave last.
-    nlohmann::json storeFile() const { return JsonFile::load(app->dataFolder() / "storekit" / "transactions.json"); }
-    std::string lastTransactionIdentifier() const {
-        return std::to_string(FirstTransactionIdentifier + storeFile()["nextTransactionNumber"].get<std::uint64_t>() - 1);
-    }
-
-    static nlohmann::json order(const std::string& account, int cardType, int balance, int count,
-                                const std::string& transactionId) {
-        return {{"device_id", DeviceId}, {"card_type", cardType},   {"account", account},
-                {"n_balance", balance},  {"n_count", count},        {"transaction_id", transactionId}};
-    }
-
-    std::unique_ptr<testing::ServerProcess> server;
-    std::unique_ptr<testing::AppProcess> app;
 };
 
 TEST_F(PurchaseScenarioTest, ApplePurchasePostsOneOrderWithTheStoresTransactionAndFinishesIt) {
@@ -96,29 +39,6 @@ TEST_F(PurchaseScenarioTest, ApplePurchasePostsOneOrderWithTheStoresTransactionA
     ASSERT_EQ(orders.size(), 1u) << received().dump();
     EXPECT_EQ(orders[0]["record"], order("12345", 100, 12, 4000, lastTransactionIdentifier()));
     EXPECT_EQ(storeFile()["transactions"], nlohmann::json::array()) << "finished";
-}
-
-TEST_F(PurchaseScenarioTest, AnOrderTheServerMissedIsPostedAfterTheFirstPaymentOfALaterLaunch) {
-    startServer();
-    server->stop(); // down: its port answers nothing
-    // Without online parameters the store is the only channel.
-    run(formWith4000("苹果") + "tap-text 支付\nwait 3\nquit\n");
-    auto kept = storeFile()["transactions"];
-    ASSERT_EQ(kept.size(), 1u) << "unfinished";
-    EXPECT_EQ(kept[0]["state"], 1) << "purchased";
-    auto identifier = kept[0]["identifier"].get<std::string>();
-
-    startServer();
-    run("wait-text QQ业务\nwait 2\nquit\n");
-    EXPECT_TRUE(received(CardsPath).empty()) << "no observer before a payment of the launch";
-    EXPECT_EQ(storeFile()["transactions"].size(), 1u);
-
-    // A payment attempt that pays nothing itself.
-    run("store products none\n" + formWith4000("苹果", "12345") + "tap-text 苹果\ntap-text 支付\nwait-text 错误\nwait 2\nquit\n");
-    auto orders = received(CardsPath);
-    ASSERT_EQ(orders.size(), 1u) << received().dump();
-    EXPECT_EQ(orders[0]["record"], order("12345", 100, 12, 4000, identifier));
-    EXPECT_EQ(storeFile()["transactions"], nlohmann::json::array());
 }
 
 TEST_F(PurchaseScenarioTest, StoreRefusalsShowTheirWordsAndPostNothing) {

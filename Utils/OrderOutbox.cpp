@@ -1,0 +1,115 @@
+#include "Utils/OrderOutbox.h"
+
+#include "Utils/Log.h"
+#include "platform/foundation/DataDirectory.h"
+#include "platform/foundation/JsonFile.h"
+
+#include <algorithm>
+
+namespace zembu {
+
+std::shared_ptr<OrderOutbox> OrderOutbox::shared() {
+    static std::shared_ptr<OrderOutbox> outbox;
+    static std::uint64_t outboxGeneration = 0;
+    if (!outbox || outboxGeneration != DataDirectory::generation()) {
+        outbox.reset(new OrderOutbox(DataDirectory::path() / "orders" / "outbox.json"));
+        outboxGeneration = DataDirectory::generation();
+    }
+    return outbox;
+}
+
+OrderOutbox::OrderOutbox(std::filesystem::path file) : m_file(std::move(file)) {
+    load();
+}
+
+void OrderOutbox::load() {
+    auto stored = JsonFile::load(m_file);
+    if (!stored.is_object() || !stored.contains("orders") || !stored["orders"].is_array())
+        return;
+    for (const auto& kept : stored["orders"]) {
+        auto route = kept.is_object() && kept.contains("route") && kept["route"].is_string()
+                         ? orderRouteWithPath(kept["route"].get<std::string>())
+                         : std::nullopt;
+        if (!route || !kept.contains("record") || !kept["record"].is_object()) {
+            log.error("malformed order skipped in " + m_file.string());
+            continue;
+        }
+        m_entries.push_back({m_nextNumber++, *route, kept["record"]});
+    }
+    if (!m_entries.empty())
+        log.info(std::to_string(m_entries.size()) + " orders wait to be posted again");
+}
+
+void OrderOutbox::save() const {
+    auto kept = nlohmann::json::array();
+    for (const auto& entry : m_entries)
+        kept.push_back({{"route", pathOf(entry.route)}, {"record", entry.record}});
+    JsonFile::save(m_file, {{"orders", kept}});
+}
+
+OrderOutbox::Entry* OrderOutbox::find(std::uint64_t number) {
+    auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                              [number](const Entry& entry) { return entry.number == number; });
+    return found == m_entries.end() ? nullptr : &*found;
+}
+
+void OrderOutbox::post(OrderRoute route, nlohmann::json record) {
+    // Kept before it is sent: a process that ends while the post is under way loses nothing.
+    m_entries.push_back({m_nextNumber++, route, std::move(record)});
+    save();
+    send(m_entries.back(), Posting::Alone);
+}
+
+void OrderOutbox::resend() {
+    if (m_roundRunning)
+        return;
+    m_roundLeft.clear();
+    for (const auto& entry : m_entries)
+        if (!entry.inFlight)
+            m_roundLeft.push_back(entry.number);
+    m_roundRunning = true;
+    postNextOfRound();
+}
+
+void OrderOutbox::postNextOfRound() {
+    while (!m_roundLeft.empty()) {
+        auto* entry = find(m_roundLeft.front());
+        m_roundLeft.pop_front();
+        if (entry)
+            return send(*entry, Posting::InRound);
+    }
+    m_roundRunning = false;
+}
+
+void OrderOutbox::send(Entry& entry, Posting posting) {
+    entry.inFlight = true;
+    // Weak: an outbox replaced by that of another data directory hears nothing more.
+    std::weak_ptr<OrderOutbox> weakSelf = shared_from_this();
+    NetworkManager::sharedInstance().postOrder(
+        entry.route, entry.record,
+        [weakSelf, number = entry.number, posting](NetworkManager::Acknowledgement acknowledgement) {
+            if (auto self = weakSelf.lock())
+                self->heard(number, posting, acknowledgement);
+        });
+}
+
+void OrderOutbox::heard(std::uint64_t number, Posting posting,
+                        NetworkManager::Acknowledgement acknowledgement) {
+    bool taken = acknowledgement == NetworkManager::Acknowledgement::Taken;
+    if (taken) {
+        std::erase_if(m_entries, [number](const Entry& entry) { return entry.number == number; });
+        save();
+    } else if (auto* entry = find(number)) {
+        entry->inFlight = false;
+    }
+    if (posting == Posting::Alone)
+        return;
+    if (taken) {
+        postNextOfRound();
+    } else {
+        m_roundLeft.clear();
+        m_roundRunning = false;
+    }
+}
+
+} // namespace zembu

@@ -1,0 +1,176 @@
+#include "Utils/OrderOutbox.h"
+#include "app/Constants.h"
+#include "platform/adsupport/ASIdentifierManager.h"
+#include "platform/crypto/Aes128Cbc.h"
+#include "platform/foundation/JsonFile.h"
+#include "support/AppServerFixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace zembu {
+namespace {
+
+constexpr const char* CardsPath = "/api/v1/cards/";
+constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
+
+class OrderOutboxTest : public testing::AppServerFixture {
+protected:
+    std::filesystem::path outboxFile() const { return dataFolder() / "orders" / "outbox.json"; }
+
+    // What the outbox file keeps, oldest first: route and record of each order.
+    nlohmann::json kept() const {
+        return JsonFile::load(outboxFile()).value("orders", nlohmann::json::array());
+    }
+    static nlohmann::json keptOrder(const char* route, const nlohmann::json& record) {
+        return {{"route", route}, {"record", record}};
+    }
+
+    static nlohmann::json record(const std::string& transactionId) {
+        return NetworkManager::orderRecord(CardType::QQQuan, "12345", 6, 0, transactionId);
+    }
+
+    // The transaction ids of the orders the server received, in order.
+    std::vector<std::string> postedTransactions() const {
+        std::vector<std::string> ids;
+        for (const auto& request : server.requests())
+            ids.push_back(decrypted(request.body)["transaction_id"]);
+        return ids;
+    }
+    static nlohmann::json decrypted(const std::string& body) {
+        auto plain = Aes128Cbc::decrypt(Aes128Cbc::Bytes(body.begin(), body.end()), AESKey(), AESIV());
+        return plain ? nlohmann::json::parse(*plain) : nlohmann::json();
+    }
+
+    // Runs until the server has seen `count` requests and the outbox has heard every reply.
+    void waitForPosts(std::size_t count) {
+        ASSERT_TRUE(runUntil([&] { return server.requestCount() >= count; }));
+        loop().runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(server.requestCount(), count);
+    }
+
+    // Keeps the orders by posting them while nothing listens at the server's address.
+    void keep(const std::vector<std::pair<OrderRoute, nlohmann::json>>& orders) {
+        auto settings = *Settings::current();
+        auto serverAddress = settings.serverBaseURL;
+        settings.serverBaseURL = testing::LoopbackHttpServer().baseURL(); // gone once made
+        Settings::setCurrent(settings);
+        for (const auto& [route, record] : orders)
+            OrderOutbox::shared()->post(route, record);
+        loop().runUntil([] { return false; }, 0.2);
+        settings.serverBaseURL = serverAddress;
+        Settings::setCurrent(settings);
+        ASSERT_EQ(kept().size(), orders.size());
+    }
+
+    // A new process on the same data directory.
+    void startNewProcess() { DataDirectory::set(dataFolder()); }
+};
+
+TEST_F(OrderOutboxTest, AnOrderIsKeptFromItsPostUntilAPostOfItIsTaken) {
+    server.reply(CardsPath, testing::CannedReply::json(R"({"error":"internal"})", 500));
+    OrderOutbox::shared()->post(OrderRoute::Cards, record("A"));
+    EXPECT_EQ(kept(), nlohmann::json::array({keptOrder(CardsPath, record("A"))})) << "kept before any reply";
+    waitForPosts(1);
+    EXPECT_EQ(kept(), nlohmann::json::array({keptOrder(CardsPath, record("A"))}));
+
+    server.reply(CardsPath, testing::CannedReply::json(R"({"result":"ok"})"));
+    OrderOutbox::shared()->resend();
+    waitForPosts(2);
+    EXPECT_EQ(kept(), nlohmann::json::array());
+    auto requests = server.requests();
+    EXPECT_EQ(requests[1].path, CardsPath);
+    EXPECT_EQ(requests[1].body, requests[0].body) << "posted again exactly as first posted";
+
+    OrderOutbox::shared()->resend();
+    loop().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(server.requestCount(), 2u) << "a taken order is not posted again";
+}
+
+TEST_F(OrderOutboxTest, ARoundPostsOldestFirstAndStopsAtTheFirstOrderNotTaken) {
+    keep({{OrderRoute::Cards, record("A")},
+          {OrderRoute::BmobSign, record("B")},
+          {OrderRoute::Cards, record("C")}});
+    server.reply(BmobPath, testing::CannedReply::html("<html>maintenance</html>"));
+    OrderOutbox::shared()->resend();
+    waitForPosts(2);
+    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(kept(),
+              nlohmann::json::array({keptOrder(BmobPath, record("B")), keptOrder(CardsPath, record("C"))}));
+
+    server.reply(BmobPath, testing::CannedReply::json("{}"));
+    OrderOutbox::shared()->resend();
+    waitForPosts(4);
+    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B", "B", "C"}));
+    EXPECT_EQ(kept(), nlohmann::json::array());
+}
+
+TEST_F(OrderOutboxTest, ASecondRoundDoesNothingWhileTheFirstRuns) {
+    keep({{OrderRoute::BmobSign, record("A")}, {OrderRoute::Cards, record("B")}});
+    auto slow = testing::CannedReply::json("{}");
+    slow.delaySeconds = 0.4;
+    server.reply(BmobPath, slow);
+
+    OrderOutbox::shared()->resend();
+    OrderOutbox::shared()->resend();
+    loop().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(postedTransactions(), std::vector<std::string>{"A"}) << "B waits for A's reply";
+    waitForPosts(2);
+    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(kept(), nlohmann::json::array());
+}
+
+TEST_F(OrderOutboxTest, ARoundLeavesAnOrderWhosePostIsUnderWayToThatPost) {
+    keep({{OrderRoute::Cards, record("A")}});
+    auto slow = testing::CannedReply::json("{}");
+    slow.delaySeconds = 0.5;
+    server.reply(BmobPath, slow);
+
+    OrderOutbox::shared()->post(OrderRoute::BmobSign, record("B"));
+    OrderOutbox::shared()->resend(); // as on a return to the foreground right after an order
+    ASSERT_TRUE(runUntil([&] { return kept().empty(); }));
+    loop().runUntil([] { return false; }, 0.2);
+    auto posted = postedTransactions();
+    std::sort(posted.begin(), posted.end());
+    EXPECT_EQ(posted, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(OrderOutboxTest, KeptOrdersArePostedAsFirstPostedByANewProcess) {
+    keep({{OrderRoute::BmobSign, record("A")}});
+    auto firstRecord = kept()[0]["record"];
+    ASIdentifierManager::sharedManager().resetAdvertisingIdentifier(); // a new device id meanwhile
+
+    startNewProcess();
+    OrderOutbox::shared()->resend();
+    waitForPosts(1);
+    EXPECT_EQ(server.lastRequest().path, BmobPath);
+    EXPECT_EQ(decrypted(server.lastRequest().body), firstRecord);
+    EXPECT_EQ(kept(), nlohmann::json::array());
+}
+
+TEST_F(OrderOutboxTest, ADamagedOutboxIsSetAsideAndTheOutboxStartsEmpty) {
+    const std::string damaged = R"({"orders": [{"route": "/api/v1/cards/", "rec)";
+    std::filesystem::create_directories(outboxFile().parent_path());
+    std::ofstream(outboxFile()) << damaged;
+
+    startNewProcess();
+    OrderOutbox::shared()->resend();
+    loop().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // The damaged bytes are kept in a file of their own, not overwritten by the next order.
+    OrderOutbox::shared()->post(OrderRoute::Cards, record("A"));
+    waitForPosts(1);
+    EXPECT_EQ(kept(), nlohmann::json::array());
+    bool setAside = false;
+    for (const auto& file : std::filesystem::directory_iterator(outboxFile().parent_path())) {
+        std::stringstream contents;
+        contents << std::ifstream(file.path()).rdbuf();
+        setAside |= file.path() != outboxFile() && contents.str() == damaged;
+    }
+    EXPECT_TRUE(setAside);
+}
+
+} // namespace
+} // namespace zembu
