@@ -28,18 +28,6 @@ std::string transactionIdOf(const nlohmann::json& record) {
     return id != record.end() && id->is_string() ? id->get<std::string>() : std::string();
 }
 
-// Why a reply to an order post does not acknowledge it; nothing when it does. Never the body,
-// which may hold anything.
-std::optional<std::string> refusalOf(const HttpResponse& reply, const JsonValue* json) {
-    if (reply.error)
-        return "no reply (" + reply.error->localizedDescription() + ")";
-    if (reply.statusCode < 200 || reply.statusCode >= 300)
-        return "status " + std::to_string(reply.statusCode);
-    if (!json || json->type() != JsonValue::Type::Object)
-        return "status " + std::to_string(reply.statusCode) + " without a JSON object";
-    return std::nullopt;
-}
-
 } // namespace
 
 std::string_view pathOf(OrderRoute route) {
@@ -125,12 +113,11 @@ void NetworkManager::postOrder(OrderRoute route, const nlohmann::json& record,
     HttpClient::shared().send(
         std::move(request), [transactionId, completion = std::move(completion)](HttpResponse reply) {
             auto read = reply.readJson();
-            const auto* json = std::get_if<JsonValue>(&read);
-            if (json) {
+            if (const auto* json = std::get_if<JsonValue>(&read)) {
                 std::printf("Response Json: %s\n", json->description().c_str());
                 std::fflush(stdout);
             }
-            auto refusal = refusalOf(reply, json);
+            auto refusal = reply.refusal();
             if (refusal)
                 log.warning("the app server did not take the order of transaction " + transactionId + ": " +
                             *refusal);

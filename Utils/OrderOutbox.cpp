@@ -22,20 +22,32 @@ OrderOutbox::OrderOutbox(std::filesystem::path file) : m_file(std::move(file)) {
     load();
 }
 
+namespace {
+
+bool holdsOrders(const nlohmann::json& document) {
+    return document.is_object() && document.contains("orders") && document["orders"].is_array();
+}
+
+} // namespace
+
 void OrderOutbox::load() {
-    auto stored = JsonFile::load(m_file);
-    if (!stored.is_object() || !stored.contains("orders") || !stored["orders"].is_array())
+    auto stored = JsonFile::load(m_file, holdsOrders);
+    if (stored.is_null())
         return;
+    auto malformed = nlohmann::json::array();
     for (const auto& kept : stored["orders"]) {
         auto route = kept.is_object() && kept.contains("route") && kept["route"].is_string()
                          ? orderRouteWithPath(kept["route"].get<std::string>())
                          : std::nullopt;
         if (!route || !kept.contains("record") || !kept["record"].is_object()) {
-            log.error("malformed order skipped in " + m_file.string());
+            malformed.push_back(kept);
             continue;
         }
         m_entries.push_back({m_nextNumber++, *route, kept["record"]});
     }
+    // Orders that cannot be read are never erased: set aside, or else kept in the file as they are.
+    if (!malformed.empty() && !JsonFile::saveAside(m_file, {{"orders", malformed}}))
+        m_unreadableOrders = std::move(malformed);
     if (!m_entries.empty())
         log.info(std::to_string(m_entries.size()) + " orders wait to be posted again");
 }
@@ -44,6 +56,7 @@ void OrderOutbox::save() const {
     auto kept = nlohmann::json::array();
     for (const auto& entry : m_entries)
         kept.push_back({{"route", pathOf(entry.route)}, {"record", entry.record}});
+    kept.insert(kept.end(), m_unreadableOrders.begin(), m_unreadableOrders.end());
     JsonFile::save(m_file, {{"orders", kept}});
 }
 

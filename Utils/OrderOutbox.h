@@ -19,7 +19,8 @@ namespace zembu {
 class OrderOutbox : public std::enable_shared_from_this<OrderOutbox> {
 public:
     // The outbox of the current data directory, read from its file at the first call; a new one
-    // after DataDirectory::set. A damaged file is set aside and the outbox starts empty.
+    // after DataDirectory::set. A damaged file is set aside and the outbox starts empty; an order
+    // that cannot be read is set aside on its own.
     static std::shared_ptr<OrderOutbox> shared();
 
     // Keeps the order, then posts it. It stays kept until a post of it is taken.
@@ -48,6 +49,7 @@ private:
 
     std::filesystem::path m_file;
     std::vector<Entry> m_entries; // oldest first
+    nlohmann::json m_unreadableOrders = nlohmann::json::array(); // when they could not be set aside
     std::uint64_t m_nextNumber = 0;
     bool m_roundRunning = false;
     std::deque<std::uint64_t> m_roundLeft; // the running round's orders not posted yet

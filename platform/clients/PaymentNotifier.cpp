@@ -28,20 +28,6 @@ struct Notification {
     std::uint64_t generation;
 };
 
-bool isAcknowledged(const HttpResponse& response) {
-    if (response.error || response.statusCode < 200 || response.statusCode >= 300)
-        return false;
-    auto json = response.readJson();
-    auto* value = std::get_if<JsonValue>(&json);
-    return value && value->type() == JsonValue::Type::Object;
-}
-
-std::string outcomeOf(const HttpResponse& response) {
-    if (response.error)
-        return response.error->localizedDescription();
-    return "status " + std::to_string(response.statusCode);
-}
-
 void attempt(std::shared_ptr<const Notification> notification, std::size_t retriesDone) {
     ++state().awaitingReply;
     HttpClient::shared().send(notification->request, [notification, retriesDone](HttpResponse response) {
@@ -49,17 +35,18 @@ void attempt(std::shared_ptr<const Notification> notification, std::size_t retri
             return;
         --state().awaitingReply;
         auto name = notification->description + " to " + notification->request.url;
-        if (isAcknowledged(response)) {
+        auto refusal = response.refusal();
+        if (!refusal) {
             platformLog.debug(name + " delivered");
             return;
         }
         if (retriesDone == PaymentNotifier::RetryDelays.size()) {
-            platformLog.error(name + " not delivered (" + outcomeOf(response) + "); given up after " +
+            platformLog.error(name + " not delivered (" + *refusal + "); given up after " +
                               std::to_string(retriesDone + 1) + " tries");
             return;
         }
         double delay = PaymentNotifier::RetryDelays[retriesDone];
-        platformLog.warning(name + " not delivered (" + outcomeOf(response) + "); trying again in " +
+        platformLog.warning(name + " not delivered (" + *refusal + "); trying again in " +
                             std::to_string(int(delay)) + " s");
         RunLoop::main().schedule(delay, [notification, retriesDone] {
             if (notification->generation == state().generation)

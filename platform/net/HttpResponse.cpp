@@ -35,4 +35,16 @@ std::variant<JsonValue, NSError> HttpResponse::readJson() const {
                                   : "The data couldn't be read because it isn't in the correct format."}});
 }
 
+std::optional<std::string> HttpResponse::refusal() const {
+    if (error)
+        return "no reply (" + error->localizedDescription() + ")";
+    if (statusCode < 200 || statusCode >= 300)
+        return "status " + std::to_string(statusCode);
+    auto json = readJson();
+    const auto* value = std::get_if<JsonValue>(&json);
+    if (!value || value->type() != JsonValue::Type::Object)
+        return "status " + std::to_string(statusCode) + " without a JSON object";
+    return std::nullopt;
+}
+
 } // namespace zembu

@@ -27,6 +27,11 @@ struct HttpResponse {
     // error saying the body is not JSON (top level an object or an array, as the platform's
     // default reading options require; an empty body is not JSON).
     std::variant<JsonValue, NSError> readJson() const;
+
+    // Why the reply does not acknowledge what was posted, or absent when it does: only a 2xx reply
+    // whose body is a JSON object acknowledges (not a transfer error, another status, HTML, an
+    // empty body or other JSON).
+    std::optional<std::string> refusal() const;
 };
 
 } // namespace zembu

@@ -149,27 +149,49 @@ TEST_F(OrderOutboxTest, KeptOrdersArePostedAsFirstPostedByANewProcess) {
     EXPECT_EQ(kept(), nlohmann::json::array());
 }
 
-TEST_F(OrderOutboxTest, ADamagedOutboxIsSetAsideAndTheOutboxStartsEmpty) {
-    const std::string damaged = R"({"orders": [{"route": "/api/v1/cards/", "rec)";
-    std::filesystem::create_directories(outboxFile().parent_path());
-    std::ofstream(outboxFile()) << damaged;
+TEST_F(OrderOutboxTest, WhatCannotBeReadIsSetAsideAndWhatCanIsPostedAgain) {
+    const std::string goodOrder = keptOrder(CardsPath, record("A")).dump();
+    const std::string strayOrder = R"({"route": "/nowhere", "record": {}})";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t postedAgain;
+        std::string setAside; // what a file of its own keeps, besides the outbox
+    };
+    const Case cases[] = {
+        {"not JSON", R"({"orders": [{"route": "/api/v1/cards/", "rec)", 0, R"({"orders": [{"route": "/api/v1/cards/", "rec)"},
+        {"another shape", R"(["orders"])", 0, R"(["orders"])"},
+        {"one order unreadable", R"({"orders": [)" + goodOrder + "," + strayOrder + "]}", 1,
+         nlohmann::json{{"orders", {nlohmann::json::parse(strayOrder)}}}.dump()},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove_all(outboxFile().parent_path());
+        std::filesystem::create_directories(outboxFile().parent_path());
+        std::ofstream(outboxFile()) << testCase.text;
+        auto before = server.requestCount();
 
-    startNewProcess();
-    OrderOutbox::shared()->resend();
-    loop().runUntil([] { return false; }, 0.2);
-    EXPECT_EQ(server.requestCount(), 0u);
+        startNewProcess();
+        OrderOutbox::shared()->resend();
+        loop().runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(server.requestCount() - before, testCase.postedAgain);
 
-    // The damaged bytes are kept in a file of their own, not overwritten by the next order.
-    OrderOutbox::shared()->post(OrderRoute::Cards, record("A"));
-    waitForPosts(1);
-    EXPECT_EQ(kept(), nlohmann::json::array());
-    bool setAside = false;
-    for (const auto& file : std::filesystem::directory_iterator(outboxFile().parent_path())) {
-        std::stringstream contents;
-        contents << std::ifstream(file.path()).rdbuf();
-        setAside |= file.path() != outboxFile() && contents.str() == damaged;
+        // The next order's save keeps nothing unreadable, and the outbox empties once it is taken.
+        OrderOutbox::shared()->post(OrderRoute::Cards, record("B"));
+        waitForPosts(before + testCase.postedAgain + 1);
+        EXPECT_EQ(kept(), nlohmann::json::array());
+        bool setAside = false;
+        for (const auto& file : std::filesystem::directory_iterator(outboxFile().parent_path())) {
+            std::stringstream contents;
+            contents << std::ifstream(file.path()).rdbuf();
+            auto text = contents.str();
+            auto json = nlohmann::json::parse(text, nullptr, false);
+            bool same = text == testCase.setAside ||
+                        (!json.is_discarded() && json == nlohmann::json::parse(testCase.setAside, nullptr, false));
+            setAside |= file.path() != outboxFile() && same;
+        }
+        EXPECT_TRUE(setAside);
     }
-    EXPECT_TRUE(setAside);
 }
 
 } // namespace

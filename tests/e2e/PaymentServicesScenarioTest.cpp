@@ -1,9 +1,7 @@
 // Whole-app scenarios of the simulated payment services against the local app server: a return
 // from the payment app counts only for the order the client has pending, and a paid Alipay or
 // Ipaynow order reaches the records tab through the service's own notification of the server.
-#include "platform/foundation/JsonFile.h"
-#include "support/AppProcess.h"
-#include "support/ServerProcess.h"
+#include "support/AppScenarioFixture.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -17,10 +15,6 @@ constexpr const char* IpaynowCallbackPath = "/api/v1/purchase/ipaynow_callback";
 constexpr const char* PaidOrder = "账号 12345 购买了 4000名片赞";
 constexpr const char* ForgedReturn = "open-url zembu://safepay/?resultStatus=9000&orderNo=123456789\n";
 
-// The form of the 手机名片赞 tile once the online parameters have come, with 12345 saved as the
-// account and the 4000 option picked.
-constexpr const char* FormWith4000 = "wait-text QQ业务\ntap-text 手机名片赞\nwait-text 支付宝\ntap-text 请输入帐号\n"
-                                     "type 12345\ntap-text 保存\ntap-text 4000名片赞 (¥12)\n";
 // The records tab once its list has come.
 constexpr const char* ToRecords = "tap-text 首页\ntap-text 记录\nwait-text 没有更多了\n";
 
@@ -34,44 +28,27 @@ const Channel Alipay{"alipay", WebhookPath, "wait-text 支付结果\ntap-text �
 // Ipaynow shows nothing; the sign request and the payment app take about a second.
 const Channel Ipaynow{"ipaynow", IpaynowCallbackPath, "wait 2\n"};
 
-class PaymentServicesScenarioTest : public ::testing::Test {
+class PaymentServicesScenarioTest : public testing::AppScenarioFixture {
 protected:
-    // A fresh installation with a known device id, talking to a new server.
+    PaymentServicesScenarioTest() : AppScenarioFixture(DeviceId) {}
+
+    // A fresh installation talking to a new server whose online parameters list `payments`.
     void install(const std::string& payments) {
-        app = std::make_unique<testing::AppProcess>();
-        JsonFile::save(app->dataFolder() / "advertising-identifier.json", {{"advertisingIdentifier", DeviceId}});
-        server = std::make_unique<testing::ServerProcess>(std::vector<std::string>{"--payments", payments});
-        app->environment = {{"ZEMBU_ServerBaseURL", server->baseUrl()}, {"ZEMBU_AvatarBaseURL", server->baseUrl()}};
-    }
-
-    // Runs the script; a run that does not finish well fails the test with the app's log.
-    testing::AppRun run(const std::string& script) {
-        auto result = app->run(script);
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        return result;
-    }
-
-    std::size_t receivedAt(const std::string& path) const {
-        std::size_t count = 0;
-        for (const auto& request : server->receivedRequests())
-            count += request["path"] == path;
-        return count;
+        freshInstall();
+        startServer({"--payments", payments});
     }
 
     // The records rows the server holds for this device.
     nlohmann::json records() const {
         httplib::Client client("127.0.0.1", server->port());
-        auto reply = client.Get(std::string("/api/v1/cards/?device_id=") + DeviceId);
+        auto reply = client.Get("/api/v1/cards/?device_id=" + deviceId);
         return reply ? nlohmann::json::parse(reply->body, nullptr, false)["data"] : nlohmann::json();
     }
-
-    std::unique_ptr<testing::ServerProcess> server;
-    std::unique_ptr<testing::AppProcess> app;
 };
 
 TEST_F(PaymentServicesScenarioTest, AForgedReturnShowsNoSuccessAndThePendingOrdersRealReturnStillDoes) {
     install("alipay,apple");
-    auto result = run(std::string("payapp outcome cancelled\n") + FormWith4000 +
+    auto result = run(std::string("payapp outcome cancelled\n") + formWith4000() +
                       "tap-text 支付\nwait-text 支付结果\nexpect-text 用户取消支付\ntap-text 关闭\n" + ForgedReturn +
                       "wait 1\nexpect-no-text 支付结果\n"
                       // Paid this time; the forged return comes while the payment app is open.
@@ -80,16 +57,16 @@ TEST_F(PaymentServicesScenarioTest, AForgedReturnShowsNoSuccessAndThePendingOrde
     EXPECT_NE(result.errors.find("return zembu://safepay/?resultStatus=9000&orderNo=123456789 ignored"),
               std::string::npos)
         << result.errors;
-    EXPECT_EQ(receivedAt(WebhookPath), 1u) << "the paid order only: " << server->receivedRequests().dump();
+    EXPECT_EQ(received(WebhookPath).size(), 1u) << "the paid order only: " << server->receivedRequests().dump();
 }
 
 TEST_F(PaymentServicesScenarioTest, APaidAlipayOrIpaynowOrderAppearsInTheRecordsTab) {
     for (const auto& channel : {Alipay, Ipaynow}) {
         SCOPED_TRACE(channel.name);
         install(std::string(channel.name) + ",apple");
-        auto result = run(std::string(FormWith4000) + "tap-text 支付\n" + channel.afterPaying + ToRecords +
+        auto result = run(formWith4000() + "tap-text 支付\n" + channel.afterPaying + ToRecords +
                           "wait-text \"" + PaidOrder + "\"\nexpect-text 已支付\nquit\n");
-        EXPECT_EQ(receivedAt(channel.path), 1u) << server->receivedRequests().dump();
+        EXPECT_EQ(received(channel.path).size(), 1u) << server->receivedRequests().dump();
         auto rows = records();
         ASSERT_EQ(rows.size(), 1u) << rows.dump();
         EXPECT_EQ(rows[0]["account"], "12345");
@@ -105,9 +82,9 @@ TEST_F(PaymentServicesScenarioTest, ACancelledPaymentIsNotNotifiedAndDoesNotAppe
     for (const auto& channel : {Alipay, Ipaynow}) {
         SCOPED_TRACE(channel.name);
         install(std::string(channel.name) + ",apple");
-        run(std::string("payapp outcome cancelled\n") + FormWith4000 + "tap-text 支付\n" + channel.afterPaying +
+        run(std::string("payapp outcome cancelled\n") + formWith4000() + "tap-text 支付\n" + channel.afterPaying +
             ToRecords + "expect-no-text \"" + PaidOrder + "\"\nquit\n");
-        EXPECT_EQ(receivedAt(channel.path), 0u) << server->receivedRequests().dump();
+        EXPECT_EQ(received(channel.path).size(), 0u) << server->receivedRequests().dump();
         EXPECT_EQ(records(), nlohmann::json::array());
     }
 }

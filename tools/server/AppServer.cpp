@@ -1,8 +1,8 @@
 #include "tools/server/AppServer.h"
 
 #include "platform/crypto/Aes128Cbc.h"
+#include "platform/crypto/HexText.h"
 #include "tools/server/AvatarImage.h"
-#include "tools/server/HexText.h"
 #include "tools/server/IpaynowSigner.h"
 #include "tools/server/ServerLog.h"
 #include "tools/server/ShallowJson.h"

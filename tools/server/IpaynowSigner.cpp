@@ -1,9 +1,8 @@
 #include "tools/server/IpaynowSigner.h"
 
+#include "platform/crypto/Digest.h"
 #include "tools/server/FormBody.h"
-#include "tools/server/HexText.h"
 
-#include <openssl/evp.h>
 
 namespace zembu {
 
@@ -18,11 +17,7 @@ std::optional<std::string> IpaynowSigner::presignText(std::string_view formBody)
 }
 
 std::string IpaynowSigner::signature(std::string_view presignText, std::string_view secret) {
-    std::string material = std::string(presignText) + "&" + std::string(secret);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(material.data(), material.size(), digest, &length, EVP_md5(), nullptr);
-    return hexText({reinterpret_cast<const char*>(digest), length});
+    return Digest::md5Hex(std::string(presignText) + "&" + std::string(secret));
 }
 
 } // namespace zembu

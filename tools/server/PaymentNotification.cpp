@@ -1,14 +1,12 @@
 #include "tools/server/PaymentNotification.h"
 
+#include "platform/crypto/Digest.h"
 #include "tools/server/FormBody.h"
-#include "tools/server/HexText.h"
 #include "tools/server/IpaynowSigner.h"
 #include "tools/server/ShallowJson.h"
 
 #include <map>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 namespace zembu {
 
@@ -23,14 +21,6 @@ constexpr const char* IpaynowPaid = "A001";
 // In constant time, so that a forger learns nothing from how long the answer takes.
 bool sameSignature(const std::string& expected, std::string_view given) {
     return expected.size() == given.size() && CRYPTO_memcmp(expected.data(), given.data(), given.size()) == 0;
-}
-
-std::string hmacSha256Hex(const std::string& key, std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(bytes.data()),
-         bytes.size(), digest, &length);
-    return hexText({reinterpret_cast<const char*>(digest), length});
 }
 
 std::string ipaynowSignedText(const std::map<std::string, std::string>& fields) {
@@ -88,7 +78,7 @@ PaymentNotification::Checked PaymentNotification::fromBeeCloud(std::string_view 
                                                                const std::string& appSecret) {
     if (signature.empty())
         return Refusal{Unauthorized, "the webhook is not signed"};
-    if (!sameSignature(hmacSha256Hex(appSecret, body), signature))
+    if (!sameSignature(Digest::hmacSha256Hex(appSecret, body), signature))
         return Refusal{Unauthorized, "the signature does not match"};
     auto parsed = ShallowJson::parse(body);
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
