@@ -12,6 +12,7 @@ namespace zembu {
 namespace {
 
 enum class Secrecy { Plain, Secret };
+enum class Presence { Required, Optional };
 
 struct Form {
     const char* description;
@@ -122,12 +123,14 @@ const Form HttpsBaseAddress{
 const Form PageAddress{
     "an http or https address of a host, a path allowed (like http://127.0.0.1:8080/store)",
     [](const std::string& text) { return isAddress(text, Schemes::HttpOrHttps, Path::Allowed); }};
+const Form AnyText{"a text", [](const std::string&) { return true; }};
 
 struct Setting {
     const char* name;
     std::string Settings::*member;
     const Form& form;
     Secrecy secrecy = Secrecy::Plain;
+    Presence presence = Presence::Required;
 };
 
 const Setting AllSettings[] = {
@@ -144,6 +147,8 @@ const Setting AllSettings[] = {
     {"FaceppBaseURL", &Settings::faceppBaseURL, HttpsBaseAddress},
     {"AvatarBaseURL", &Settings::avatarBaseURL, BaseAddress},
     {"StorePageURL", &Settings::storePageURL, PageAddress},
+    {"BeeCloudWebhookURL", &Settings::beeCloudWebhookURL, PageAddress, Secrecy::Plain, Presence::Optional},
+    {"IpaynowSignSecret", &Settings::ipaynowSignSecret, AnyText, Secrecy::Secret, Presence::Optional},
 };
 
 std::string environmentName(const Setting& setting) {
@@ -165,6 +170,8 @@ Settings checked(const nlohmann::json& values, const Origins& origins, const std
         auto found = values.find(setting.name);
         std::string problem;
         if (found == values.end()) {
+            if (setting.presence == Presence::Optional)
+                continue;
             problem = "is missing";
         } else if (!found->is_string()) {
             problem = "is not a text";

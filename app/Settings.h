@@ -18,8 +18,8 @@ public:
 
 // The deployment's addresses, identifiers and keys. Read from a JSON settings file whose keys are
 // the setting names; an environment variable `ZEMBU_<Name>` that is set and not empty overrides
-// the file. Every setting is required and checked against its form. Other keys of the file are
-// left to other readers (the local app server keeps its own there).
+// the file. Every setting but the two optional ones is required, and each is checked against its
+// form. Other keys of the file are left to other readers (the local app server keeps its own there).
 //
 // The app reads one current set (`current`): the one given at start-up, or else the one found
 // where `settingsFile` says. Tests replace it with `setCurrent`.
@@ -38,6 +38,9 @@ public:
     std::string faceppBaseURL;     // https://host[:port], no path, no trailing slash
     std::string avatarBaseURL;     // http(s)://host[:port], no path, no trailing slash
     std::string storePageURL;      // http(s)://host[:port][/path...]
+    // Optional; empty when not set. They serve the stand-ins of the payment services, not the app.
+    std::string beeCloudWebhookURL; // http(s)://host[:port][/path...]
+    std::string ipaynowSignSecret;  // secret: any text
 
     // Checks the settings of a JSON object (no environment); throws SettingsError.
     static Settings fromJson(const nlohmann::json& values);

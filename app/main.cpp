@@ -72,6 +72,18 @@ std::optional<std::string> readAppFlags(const std::vector<std::string>& argument
     return std::nullopt;
 }
 
+// The sandbox payment services' settings: the BeeCloud service posts paid bills to the app server
+// unless told otherwise.
+SandboxSettings sandboxSettings(const Settings& settings) {
+    SandboxSettings sandbox;
+    sandbox.beeCloudWebhookURL = settings.beeCloudWebhookURL.empty()
+                                     ? settings.serverBaseURL + BeeCloudWebhookPath
+                                     : settings.beeCloudWebhookURL;
+    if (!settings.ipaynowSignSecret.empty())
+        sandbox.ipaynowSignSecret = settings.ipaynowSignSecret;
+    return sandbox;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,15 +111,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The sandbox payment services' own settings, from the same file; the BeeCloud service posts
-    // paid bills to the app server unless told otherwise.
-    try {
-        Sandbox::configure(SandboxSettings::load(Settings::settingsFile(appOptions.settings),
-                                                 Settings::current()->serverBaseURL + BeeCloudWebhookPath));
-    } catch (const SandboxSettingsError& sandboxError) {
-        std::cerr << "zembu: " << sandboxError.what() << '\n';
-        return 2;
-    }
+    Sandbox::configure(sandboxSettings(*Settings::current()));
 
     // The bundle's registrations: the delegate class the app starts with and the URL schemes
     // under which payment apps return.

@@ -77,8 +77,19 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         {"StorePageURL", "http://127.0.0.1:8080/a page", "http or https address"},
         {"ServerBaseURL", 8080, "http or https address"},
         {"AESKey", nullptr, "16 printable ASCII characters"},
+        {"BeeCloudWebhookURL", "127.0.0.1:8080/hook", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "ftp://127.0.0.1/hook", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http://", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http:hooks.example.com", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http://user@127.0.0.1/hook", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http://127.0.0.1:65536/hook", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http://a b/hook", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", 8080, "http or https address"},
+        {"IpaynowSignSecret", {{"secret", "s3cr3t-value"}}, "a text"},
     };
-    const std::set<std::string> secrets = {"AESKey", "AESIV", "BeeCloudAppSecret", "FaceppApiSecret"};
+    const std::set<std::string> secrets = {"AESKey", "AESIV", "BeeCloudAppSecret", "FaceppApiSecret",
+                                           "IpaynowSignSecret"};
     for (const auto& c : cases) {
         auto values = developmentValues();
         values[c.name] = c.value;
@@ -90,6 +101,49 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         if (secrets.contains(c.name) && c.value.is_string())
             EXPECT_EQ(message.find(c.value.get<std::string>()), std::string::npos) << message;
+        if (secrets.contains(c.name))
+            EXPECT_EQ(message.find("s3cr3t-value"), std::string::npos) << message;
+    }
+}
+
+TEST(SettingsTest, TheTwoOptionalSettingsMayBeAbsentAndTheEnvironmentOverridesThem) {
+    testing::TemporaryFolder folder;
+    auto file = folder.path() / "settings.json";
+    auto load = [&](const nlohmann::json& values) {
+        std::ofstream(file) << values.dump();
+        return Settings::load(file);
+    };
+    auto values = developmentValues();
+    values.erase("BeeCloudWebhookURL");
+    values.erase("IpaynowSignSecret");
+    auto absent = load(values);
+    EXPECT_EQ(absent.beeCloudWebhookURL, "");
+    EXPECT_EQ(absent.ipaynowSignSecret, "");
+    values["IpaynowSignSecret"] = "";
+    EXPECT_EQ(load(values).ipaynowSignSecret, "");
+
+    values["BeeCloudWebhookURL"] = "https://hooks.example.com:8443/beecloud?merchant=1";
+    values["IpaynowSignSecret"] = "from-the-file";
+    auto fromFile = load(values);
+    EXPECT_EQ(fromFile.beeCloudWebhookURL, "https://hooks.example.com:8443/beecloud?merchant=1");
+    EXPECT_EQ(fromFile.ipaynowSignSecret, "from-the-file");
+
+    ScopedEnvironment webhook("ZEMBU_BeeCloudWebhookURL", "http://127.0.0.1:9000/hook");
+    ScopedEnvironment secret("ZEMBU_IpaynowSignSecret", "from-the-environment");
+    auto overridden = load(values);
+    EXPECT_EQ(overridden.beeCloudWebhookURL, "http://127.0.0.1:9000/hook");
+    EXPECT_EQ(overridden.ipaynowSignSecret, "from-the-environment");
+    ScopedEnvironment empty("ZEMBU_IpaynowSignSecret", "");
+    EXPECT_EQ(load(values).ipaynowSignSecret, "from-the-file") << "an empty variable overrides nothing";
+
+    ScopedEnvironment badWebhook("ZEMBU_BeeCloudWebhookURL", "hooks");
+    try {
+        load(values);
+        FAIL() << "a malformed webhook address was accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find("BeeCloudWebhookURL (from ZEMBU_BeeCloudWebhookURL)"),
+                  std::string::npos)
+            << error.what();
     }
 }
 
