@@ -105,9 +105,10 @@ bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& doc
     std::filesystem::create_directories(file.parent_path(), error);
     auto temporary = temporaryName(file);
     auto failure = writeFlushed(temporary, document.dump(2));
-    bool hadFile = std::filesystem::exists(file, error);
+    bool keepsPrevious = generations == JsonFileGenerations::KeepPrevious;
+    bool hadFile = keepsPrevious && std::filesystem::exists(file, error);
     if (!failure) {
-        if (generations == JsonFileGenerations::KeepPrevious && hadFile)
+        if (hadFile)
             linkPrevious(file);
         std::filesystem::rename(temporary, file, error);
         if (error)
@@ -120,7 +121,7 @@ bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& doc
     }
     // With no file before, an older previous generation comes before nothing any more (the file
     // was removed, or set aside as damaged and then written afresh).
-    if (generations == JsonFileGenerations::KeepPrevious && !hadFile)
+    if (keepsPrevious && !hadFile)
         std::filesystem::remove(previousGeneration(file), error);
     return true;
 }

@@ -249,12 +249,9 @@ void SKPaymentQueue::finishTransaction(const std::shared_ptr<SKPaymentTransactio
     m_entries.erase(found);
     // In memory it is gone for this process; the file catches up with the next change it records.
     if (!save())
-        platformLog.error("transaction " + transaction->m_identifier +
-                          " is finished, but the store could not record "
-                          "that in " +
-                          m_file.string() +
-                          "; unless a later change is recorded, it comes again at the "
-                          "next launch");
+        platformLog.error("transaction " + transaction->m_identifier + " is finished, but the store could not " +
+                          "record that in " + m_file.string() +
+                          "; unless a later change is recorded, it comes again at the next launch");
 
     std::weak_ptr<SKPaymentQueue> weakSelf = self();
     RunLoop::main().post([weakSelf, transaction] {
