@@ -148,6 +148,7 @@ const Setting AllSettings[] = {
     {"AvatarBaseURL", &Settings::avatarBaseURL, BaseAddress},
     {"StorePageURL", &Settings::storePageURL, PageAddress},
     {"BeeCloudWebhookURL", &Settings::beeCloudWebhookURL, PageAddress, Secrecy::Plain, Presence::Optional},
+    {"BeeCloudMasterSecret", &Settings::beeCloudMasterSecret, LowerCaseUuid, Secrecy::Secret, Presence::Optional},
     {"IpaynowSignSecret", &Settings::ipaynowSignSecret, AnyText, Secrecy::Secret, Presence::Optional},
 };
 

@@ -39,8 +39,9 @@ public:
     std::string avatarBaseURL;     // http(s)://host[:port], no path, no trailing slash
     std::string storePageURL;      // http(s)://host[:port][/path...]
     // Optional; empty when not set. They serve the stand-ins of the payment services, not the app.
-    std::string beeCloudWebhookURL; // http(s)://host[:port][/path...]
-    std::string ipaynowSignSecret;  // secret: any text
+    std::string beeCloudWebhookURL;   // http(s)://host[:port][/path...]
+    std::string beeCloudMasterSecret; // secret: lower-case UUID form; the service's and the server's
+    std::string ipaynowSignSecret;    // secret: any text
 
     // Checks the settings of a JSON object (no environment); throws SettingsError.
     static Settings fromJson(const nlohmann::json& values);

@@ -79,6 +79,8 @@ SandboxSettings sandboxSettings(const Settings& settings) {
     sandbox.beeCloudWebhookURL = settings.beeCloudWebhookURL.empty()
                                      ? settings.serverBaseURL + BeeCloudWebhookPath
                                      : settings.beeCloudWebhookURL;
+    if (!settings.beeCloudMasterSecret.empty())
+        sandbox.beeCloudMasterSecret = settings.beeCloudMasterSecret;
     if (!settings.ipaynowSignSecret.empty())
         sandbox.ipaynowSignSecret = settings.ipaynowSignSecret;
     return sandbox;

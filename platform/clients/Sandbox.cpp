@@ -121,6 +121,7 @@ std::optional<std::string> Sandbox::perform(std::string_view line) {
 
 void Sandbox::configure(const SandboxSettings& settings) {
     BeeCloud::setWebhookURL(settings.beeCloudWebhookURL);
+    BeeCloud::setMasterSecret(settings.beeCloudMasterSecret);
     IpaynowPlugin::setSignSecret(settings.ipaynowSignSecret);
 }
 

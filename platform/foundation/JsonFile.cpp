@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -74,6 +75,18 @@ std::optional<std::string> writeFlushed(const std::filesystem::path& file, const
     return failure;
 }
 
+// Makes a rename in `folder` survive a crash of the machine; the reason when that fails.
+std::optional<std::string> syncFolder(const std::filesystem::path& folder) {
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::string(std::strerror(errno));
+    std::optional<std::string> failure;
+    if (::fsync(descriptor) != 0)
+        failure = std::strerror(errno);
+    ::close(descriptor);
+    return failure;
+}
+
 } // namespace
 
 nlohmann::json JsonFile::load(const std::filesystem::path& file, const Check& isUsable,
@@ -102,7 +115,9 @@ nlohmann::json JsonFile::load(const std::filesystem::path& file, const Check& is
 bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& document,
                     JsonFileGenerations generations) {
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
+    // A folder made here ("orders/") must survive a crash of the machine as well as its file.
+    if (std::filesystem::create_directories(file.parent_path(), error))
+        syncFolder(file.parent_path().parent_path());
     auto temporary = temporaryName(file);
     auto failure = writeFlushed(temporary, document.dump(2));
     bool keepsPrevious = generations == JsonFileGenerations::KeepPrevious;
@@ -113,6 +128,8 @@ bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& doc
         std::filesystem::rename(temporary, file, error);
         if (error)
             failure = error.message();
+        else
+            failure = syncFolder(file.parent_path());
     }
     if (failure) {
         std::filesystem::remove(temporary, error);

@@ -47,4 +47,8 @@ std::optional<std::string> HttpResponse::refusal() const {
     return std::nullopt;
 }
 
+bool HttpResponse::refusesForGood() const {
+    return !error && statusCode >= 400 && statusCode < 500 && statusCode != 408 && statusCode != 429;
+}
+
 } // namespace zembu

@@ -32,6 +32,9 @@ struct HttpResponse {
     // whose body is a JSON object acknowledges (not a transfer error, another status, HTML, an
     // empty body or other JSON).
     std::optional<std::string> refusal() const;
+    // Whether the reply refuses what was posted for good, so that posting it again is no use: a
+    // 4xx status other than 408 (time-out) and 429 (too many requests).
+    bool refusesForGood() const;
 };
 
 } // namespace zembu

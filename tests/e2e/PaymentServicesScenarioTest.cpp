@@ -73,7 +73,7 @@ TEST_F(PaymentServicesScenarioTest, APaidAlipayOrIpaynowOrderAppearsInTheRecords
         EXPECT_EQ(rows[0]["type"], 100);
         EXPECT_EQ(rows[0]["n_count"], 4000);
         auto secrets = testing::ServerProcess::developmentSettings();
-        for (const char* secret : {"IpaynowSignSecret", "BeeCloudAppSecret"})
+        for (const char* secret : {"IpaynowSignSecret", "BeeCloudAppSecret", "BeeCloudMasterSecret"})
             EXPECT_EQ(result.errors.find(secrets[secret].get<std::string>()), std::string::npos) << secret;
     }
 }

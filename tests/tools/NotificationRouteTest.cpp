@@ -151,7 +151,7 @@ TEST(NotificationRouteTest, AnUnverifiedOrUnreadableNotificationIsRefusedAndNotK
     EXPECT_THAT(log, HasSubstr("notification refused at /api/v1/purchase/ipaynow_callback"));
     EXPECT_THAT(log, HasSubstr("notification refused at /api/v1/purchase/beecloud_webhook"));
     auto settings = ServerProcess::developmentSettings();
-    for (const char* secret : {"IpaynowSignSecret", "BeeCloudAppSecret"})
+    for (const char* secret : {"IpaynowSignSecret", "BeeCloudMasterSecret"})
         EXPECT_THAT(log, Not(HasSubstr(settings[secret].get<std::string>()))) << secret;
 }
 

@@ -92,7 +92,7 @@ nlohmann::json PaymentServiceClient::beeCloudWebhook(const std::string& billNumb
 }
 
 std::string PaymentServiceClient::beeCloudSignature(const std::string& body) {
-    return hmacSha256Hex(setting("BeeCloudAppSecret"), body);
+    return hmacSha256Hex(setting("BeeCloudMasterSecret"), body);
 }
 
 httplib::Result PaymentServiceClient::postBeeCloud(const std::string& body, const std::string& signature) {

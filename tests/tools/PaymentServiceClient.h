@@ -32,7 +32,7 @@ public:
 
     // The body of a BeeCloud webhook of a paid bill.
     static nlohmann::json beeCloudWebhook(const std::string& billNumber, const nlohmann::json& orderFields);
-    // The signature of `body` under the development BeeCloudAppSecret.
+    // The signature of `body` under the development BeeCloudMasterSecret.
     static std::string beeCloudSignature(const std::string& body);
     // Posted with `signature` as its X-Webhook-Signature, or with none when it is empty.
     httplib::Result postBeeCloud(const std::string& body, const std::string& signature);

@@ -16,7 +16,7 @@ void AppServer::addNotificationRoutes() {
                 apiRoute([this](const auto& request, auto& response, auto& received) {
                     takeNotification(PaymentNotification::fromBeeCloud(
                                          request.body, request.get_header_value("X-Webhook-Signature"),
-                                         m_options.beeCloudAppId, m_options.beeCloudAppSecret),
+                                         m_options.beeCloudAppId, m_options.beeCloudMasterSecret),
                                      request, response, received);
                 }));
 }

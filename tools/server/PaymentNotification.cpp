@@ -75,10 +75,10 @@ PaymentNotification::Checked PaymentNotification::fromIpaynow(std::string_view f
 PaymentNotification::Checked PaymentNotification::fromBeeCloud(std::string_view body,
                                                                std::string_view signature,
                                                                const std::string& appId,
-                                                               const std::string& appSecret) {
+                                                               const std::string& masterSecret) {
     if (signature.empty())
         return Refusal{Unauthorized, "the webhook is not signed"};
-    if (!sameSignature(Digest::hmacSha256Hex(appSecret, body), signature))
+    if (!sameSignature(Digest::hmacSha256Hex(masterSecret, body), signature))
         return Refusal{Unauthorized, "the signature does not match"};
     auto parsed = ShallowJson::parse(body);
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))

@@ -27,11 +27,11 @@ public:
     static Checked fromIpaynow(std::string_view formBody, const std::string& appId,
                                const std::string& signSecret);
 
-    // `signature` is the lower-case hex HMAC-SHA256 of the body's bytes under `appSecret`. A paid
+    // `signature` is the lower-case hex HMAC-SHA256 of the body's bytes under `masterSecret`. A paid
     // bill ("trade_success" true) of the app `appId`; the order fields are the object "optional",
     // the order number "bill_no".
     static Checked fromBeeCloud(std::string_view body, std::string_view signature, const std::string& appId,
-                                const std::string& appSecret);
+                                const std::string& masterSecret);
 };
 
 } // namespace zembu

@@ -59,7 +59,7 @@ const SettingForm AesIvForm{"AESIV", "16 ASCII digits",
 const SettingForm IpaynowAppIdForm{"IpaynowAppID", "16 decimal digits",
                                    [](const std::string& value) { return allOf(value, 16, isDigit); }};
 const SettingForm BeeCloudAppIdForm{"BeeCloudAppID", "a lower-case UUID", isLowerCaseUuid};
-const SettingForm BeeCloudAppSecretForm{"BeeCloudAppSecret", "a lower-case UUID", isLowerCaseUuid};
+const SettingForm BeeCloudMasterSecretForm{"BeeCloudMasterSecret", "a lower-case UUID", isLowerCaseUuid};
 
 // The server's own secret for Ipaynow signatures.
 constexpr std::size_t MaxSignSecretLength = 256;
@@ -187,7 +187,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
     options.aesIv = readSetting(settings, *settingsFile, AesIvForm);
     options.ipaynowAppId = readSetting(settings, *settingsFile, IpaynowAppIdForm);
     options.beeCloudAppId = readSetting(settings, *settingsFile, BeeCloudAppIdForm);
-    options.beeCloudAppSecret = readSetting(settings, *settingsFile, BeeCloudAppSecretForm);
+    options.beeCloudMasterSecret = readSetting(settings, *settingsFile, BeeCloudMasterSecretForm);
 
     if (auto secret = value("--sign-secret")) {
         if (!isSignSecret(*secret))
@@ -238,7 +238,7 @@ The local app server, on 127.0.0.1 only. Its first line of output is
   --port N               port to listen on (default 8080; 0 picks a free one)
   --settings FILE        settings file (config/development.json form); the server
                          needs AESKey, AESIV, IpaynowAppID, IpaynowSignSecret,
-                         BeeCloudAppID and BeeCloudAppSecret; ZEMBU_<Name>
+                         BeeCloudAppID and BeeCloudMasterSecret; ZEMBU_<Name>
                          environment variables override the file
   --data DIR             folder that keeps the orders (orders.sqlite; an
                          orders.json of an earlier version is taken in once)

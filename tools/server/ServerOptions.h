@@ -11,7 +11,8 @@
 namespace zembu {
 
 // What the local app server is started with: its command line, plus the settings it shares with
-// the app (the order key and vector, the Ipaynow merchant app id, the BeeCloud app id and secret),
+// the app (the order key and vector, the Ipaynow merchant app id, the BeeCloud app id) and with the
+// payment services (the Ipaynow sign secret, the BeeCloud master secret),
 // read from the settings file with `ZEMBU_<Name>` environment variables taking precedence.
 struct ServerOptions {
     // A bad flag or a missing or malformed setting; the message names it.
@@ -30,7 +31,8 @@ struct ServerOptions {
     std::string aesIv;
     std::string ipaynowAppId;
     std::string beeCloudAppId;
-    std::string beeCloudAppSecret; // signs the BeeCloud webhook; never shown
+    // The BeeCloud service's and this server's alone, never the app's: signs the webhook; never shown.
+    std::string beeCloudMasterSecret;
     // Shared with the payment service only, never with the app; the default serves development.
     std::string signSecret; // the settings' IpaynowSignSecret, or --sign-secret
     nlohmann::json onlineParams;

@@ -16,11 +16,12 @@ namespace zembu {
 namespace {
 
 struct State {
-    std::optional<BeeCloudWebhook::Merchant> merchant; // set by a good registration
+    std::optional<std::string> appId; // set by a good registration
     std::weak_ptr<BeeCloudDelegate> delegate;
     std::shared_ptr<BCPayReq> pendingRequest;
     PendingPayment pending{"BeeCloud"};
     std::string webhookURL;
+    std::optional<std::string> masterSecret; // secret
 };
 
 State& state() {
@@ -63,8 +64,7 @@ std::shared_ptr<BCPayResp> responseFor(int resultStatus) {
 
 // The service's side once the payment app has ended: it keeps the outcome, and tells the merchant
 // of a paid bill.
-void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const BeeCloudWebhook::Merchant& merchant,
-                  int resultStatus) {
+void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const std::string& appId, int resultStatus) {
     state().pending.recordOutcome(bill->billNo, resultStatus);
     if (resultStatus != PaymentApp::StatusPaid)
         return;
@@ -72,7 +72,13 @@ void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const BeeCloudWebhook::
         platformLog.error("BeeCloud: no webhook address; paid bill " + bill->billNo + " is not notified");
         return;
     }
-    PaymentNotifier::send(BeeCloudWebhook::request(state().webhookURL, merchant, *bill, RunLoop::main().now()),
+    if (!state().masterSecret) {
+        platformLog.error("BeeCloud: no master secret (setting BeeCloudMasterSecret); paid bill " + bill->billNo +
+                          " is not notified");
+        return;
+    }
+    PaymentNotifier::send(BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, *bill,
+                                                   RunLoop::main().now()),
                           "BeeCloud webhook of bill " + bill->billNo);
 }
 
@@ -81,11 +87,11 @@ void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const BeeCloudWebhook::
 bool BeeCloud::initWithAppID_appSecret_sandbox(const std::string& appId, const std::string& appSecret,
                                                BeeCloudMode mode) {
     if (appId.empty() || appSecret.empty()) {
-        state().merchant.reset();
+        state().appId.reset();
         platformLog.error("BeeCloud: registration needs an app id and an app secret");
         return false;
     }
-    state().merchant = BeeCloudWebhook::Merchant{appId, appSecret};
+    state().appId = appId;
     platformLog.debug(std::string("BeeCloud: registered in ") + (mode == BeeCloudMode::Live ? "live" : "sandbox") +
                       " mode");
     return true;
@@ -98,7 +104,7 @@ void BeeCloud::setBeeCloudDelegate(std::weak_ptr<BeeCloudDelegate> delegate) {
 bool BeeCloud::sendBCReq(const std::shared_ptr<BCPayReq>& request) {
     if (!request)
         return false;
-    auto problem = state().merchant ? request->parameterProblem() : "the client is not registered";
+    auto problem = state().appId ? request->parameterProblem() : "the client is not registered";
     if (problem) {
         auto response = std::make_shared<BCPayResp>();
         response->resultMsg = "支付失败";
@@ -110,8 +116,8 @@ bool BeeCloud::sendBCReq(const std::shared_ptr<BCPayReq>& request) {
     state().pendingRequest = request;
     state().pending.start(request->billNo);
     PaymentApp::handOver({request->scheme, request->billNo, request->totalFee, request->title},
-                         [request, merchant = *state().merchant](int resultStatus) {
-                             paymentEnded(request, merchant, resultStatus);
+                         [request, appId = *state().appId](int resultStatus) {
+                             paymentEnded(request, appId, resultStatus);
                          });
     return true;
 }
@@ -130,6 +136,10 @@ bool BeeCloud::handleOpenUrl(const std::shared_ptr<NSURL>& url) {
 
 void BeeCloud::setWebhookURL(std::string url) {
     state().webhookURL = std::move(url);
+}
+
+void BeeCloud::setMasterSecret(std::optional<std::string> secret) {
+    state().masterSecret = std::move(secret);
 }
 
 void BeeCloud::reset() {

@@ -5,6 +5,7 @@
 #include "platform/clients/beecloud/BeeCloudDelegate.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zembu {
@@ -22,8 +23,7 @@ enum class BeeCloudMode { Live, Sandbox };
 // with a failure on a later turn of the run loop.
 class BeeCloud {
 public:
-    // False for an empty app id or secret. The secret signs the service's webhook posts; it is
-    // kept in memory only and never logged.
+    // False for an empty app id or secret.
     static bool initWithAppID_appSecret_sandbox(const std::string& appId, const std::string& appSecret,
                                                 BeeCloudMode mode);
     // Held weakly; one delegate for the whole client.
@@ -33,10 +33,13 @@ public:
     // for any other address.
     static bool handleOpenUrl(const std::shared_ptr<NSURL>& url);
 
-    // Where the sandbox service posts paid bills; none until set (a paid bill is then logged only).
+    // Where the sandbox service posts paid bills, and the secret it signs them with, which the
+    // service shares with the merchant's server and never with the app; until both are set a paid
+    // bill is logged only. The secret is never logged.
     static void setWebhookURL(std::string url);
+    static void setMasterSecret(std::optional<std::string> secret);
 
-    // Not registered, no delegate, no bill pending, no webhook address.
+    // Not registered, no delegate, no bill pending, no webhook address, no master secret.
     static void reset();
 };
 

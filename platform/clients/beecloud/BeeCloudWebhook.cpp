@@ -7,10 +7,11 @@
 
 namespace zembu {
 
-HttpRequest BeeCloudWebhook::request(const std::string& webhookURL, const Merchant& merchant,
-                                     const BCPayReq& paidBill, double paidAtSeconds) {
+HttpRequest BeeCloudWebhook::request(const std::string& webhookURL, const std::string& appId,
+                                     const std::string& masterSecret, const BCPayReq& paidBill,
+                                     double paidAtSeconds) {
     nlohmann::json body = {
-        {"app_id", merchant.appId},
+        {"app_id", appId},
         {"bill_no", paidBill.billNo},
         {"total_fee", std::stoll(paidBill.totalFee)},
         {"channel", "ALI_APP"}, // the one channel a request is sent on
@@ -23,7 +24,7 @@ HttpRequest BeeCloudWebhook::request(const std::string& webhookURL, const Mercha
     request.url = webhookURL;
     request.contentType = "application/json";
     request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    request.headers = {{"X-Webhook-Signature", Digest::hmacSha256Hex(merchant.appSecret, request.body)}};
+    request.headers = {{"X-Webhook-Signature", Digest::hmacSha256Hex(masterSecret, request.body)}};
     return request;
 }
 

@@ -11,16 +11,13 @@ class BCPayReq;
 // The BeeCloud service's notice of a paid bill to the merchant's webhook address: a POST of a
 // JSON object (app id, bill number, total fee in fen, channel, success, time in ms since the
 // epoch, the bill's optional fields), signed in "X-Webhook-Signature" with the lower-case hex
-// HMAC-SHA256 of the exact body bytes under the app secret.
+// HMAC-SHA256 of the exact body bytes under the master secret. That secret is the service's and
+// the merchant server's alone: the app secret, which every copy of the app holds, signs nothing
+// the server believes.
 class BeeCloudWebhook {
 public:
-    struct Merchant {
-        std::string appId;
-        std::string appSecret; // secret
-    };
-
-    static HttpRequest request(const std::string& webhookURL, const Merchant& merchant, const BCPayReq& paidBill,
-                               double paidAtSeconds);
+    static HttpRequest request(const std::string& webhookURL, const std::string& appId,
+                               const std::string& masterSecret, const BCPayReq& paidBill, double paidAtSeconds);
 };
 
 } // namespace zembu

@@ -19,6 +19,7 @@ class BeeCloudTest : public testing::PaymentClientFixture {
 protected:
     static constexpr const char* AppId = "c5d1cba1-5e3f-4ba0-941d-9b0a371fe719";
     static constexpr const char* AppSecret = "39a7a518-9ac8-4a9e-87bc-7885f33cf18c";
+    static constexpr const char* MasterSecret = "7e0f4c2a-91d3-4b58-a6e2-3c5d8f1b9a04";
 
     void SetUp() override {
         PaymentClientFixture::SetUp();
@@ -151,10 +152,11 @@ TEST_F(BeeCloudTest, OnlyThePendingBillsReturnIsAnsweredAndWithTheServicesOutcom
     EXPECT_EQ(recorder->responses.size(), 1u);
 }
 
-TEST_F(BeeCloudTest, APaidBillIsPostedToTheWebhookSignedWithTheAppSecret) {
+TEST_F(BeeCloudTest, APaidBillIsPostedToTheWebhookSignedWithTheMasterSecretNotTheAppSecret) {
     testing::LoopbackHttpServer merchant;
     merchant.setDefaultReply(testing::CannedReply::json(R"({"result":"ok"})"));
     BeeCloud::setWebhookURL(merchant.baseURL() + "/api/v1/purchase/beecloud_webhook");
+    BeeCloud::setMasterSecret(MasterSecret);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(BeeCloud::sendBCReq(validRequest()));
     letThePaymentAppReturn();
@@ -173,20 +175,29 @@ TEST_F(BeeCloudTest, APaidBillIsPostedToTheWebhookSignedWithTheAppSecret) {
                               {"trade_success", true},
                               {"timestamp", (StartTime + PaymentApp::ReturnDelay) * 1000},
                               {"optional", {{"account", "12345"}, {"card_type", 100}}}}));
-    EXPECT_EQ(seen.header("X-Webhook-Signature"), Digest::hmacSha256Hex(AppSecret, seen.body));
-    EXPECT_EQ(logged.find(AppSecret), std::string::npos) << logged;
+    EXPECT_EQ(seen.header("X-Webhook-Signature"), Digest::hmacSha256Hex(MasterSecret, seen.body));
+    EXPECT_EQ(logged.find(MasterSecret), std::string::npos) << logged;
     EXPECT_EQ(merchant.requestCount(), 1u);
 }
 
-TEST_F(BeeCloudTest, APaymentNotMadeOrAClientWithoutWebhookAddressPostsNothing) {
+TEST_F(BeeCloudTest, APaymentNotMadeOrAServiceWithoutWebhookAddressOrMasterSecretPostsNothing) {
     testing::LoopbackHttpServer merchant;
-    const std::pair<PaymentAppOutcome, const char*> cases[] = {
-        {PaymentAppOutcome::Cancelled, "/webhook"}, {PaymentAppOutcome::Failed, "/webhook"},
-        {PaymentAppOutcome::Network, "/webhook"},   {PaymentAppOutcome::Processing, "/webhook"},
-        {PaymentAppOutcome::Paid, nullptr},
+    struct Case {
+        PaymentAppOutcome outcome;
+        const char* path;
+        const char* masterSecret;
     };
-    for (const auto& [outcome, path] : cases) {
+    const Case cases[] = {
+        {PaymentAppOutcome::Cancelled, "/webhook", MasterSecret},
+        {PaymentAppOutcome::Failed, "/webhook", MasterSecret},
+        {PaymentAppOutcome::Network, "/webhook", MasterSecret},
+        {PaymentAppOutcome::Processing, "/webhook", MasterSecret},
+        {PaymentAppOutcome::Paid, nullptr, MasterSecret},
+        {PaymentAppOutcome::Paid, "/webhook", nullptr},
+    };
+    for (const auto& [outcome, path, masterSecret] : cases) {
         BeeCloud::setWebhookURL(path ? merchant.baseURL() + path : "");
+        BeeCloud::setMasterSecret(masterSecret ? std::optional<std::string>(masterSecret) : std::nullopt);
         PaymentApp::setOutcome(outcome);
         ASSERT_TRUE(BeeCloud::sendBCReq(validRequest()));
         letThePaymentAppReturn();
