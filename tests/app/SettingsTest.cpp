@@ -41,6 +41,34 @@ std::string hostOfLabels(std::size_t labels) {
     return host;
 }
 
+// The development settings as a file's text, with `name` set to `value` (left out when null).
+std::string developmentTextWith(const char* name, const nlohmann::json& value) {
+    auto values = developmentValues();
+    if (value.is_null())
+        values.erase(name);
+    else
+        values[name] = value;
+    return values.dump();
+}
+
+// The settings file of a case run by the built programs: `text` written to a file in `folder`,
+// or, without a text, the folder itself.
+std::filesystem::path settingsFileOf(const std::filesystem::path& folder,
+                                     const std::optional<std::string>& text) {
+    if (!text)
+        return folder;
+    auto file = folder / "settings.json";
+    std::ofstream(file, std::ios::binary) << *text;
+    return file;
+}
+
+// An expected message with FILE standing for the settings file's path.
+std::string naming(std::string message, const std::filesystem::path& file) {
+    if (auto at = message.find("FILE"); at != std::string::npos)
+        message.replace(at, 4, file.string());
+    return message;
+}
+
 TEST(SettingsTest, TheDevelopmentSettingsAreValid) {
     auto settings = Settings::fromJson(developmentValues());
     EXPECT_EQ(settings.serverBaseURL, "http://127.0.0.1:8080");
@@ -312,11 +340,7 @@ TEST(SettingsTest, AnUnreadableFileIsNamed) {
 
 TEST(SettingsTest, AnUnusableSettingsFileEndsTheAppWithStatus2AndAMessageNamingTheSettingOrTheFile) {
     const std::string megabyte(1 << 20, 'a');
-    auto with = [](const char* name, const std::string& value) {
-        auto values = developmentValues();
-        values[name] = value;
-        return values.dump();
-    };
+    auto with = developmentTextWith;
     // A setting's value nested 100,000 deep: read and refused without recursing over it.
     auto deeplyNested = with("StorePageURL", "");
     deeplyNested.replace(deeplyNested.find("\"StorePageURL\":\"\"") + 15, 2,
@@ -346,14 +370,8 @@ TEST(SettingsTest, AnUnusableSettingsFileEndsTheAppWithStatus2AndAMessageNamingT
     testing::TemporaryFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto file = folder.path();
-        if (c.text) {
-            file /= "settings.json";
-            std::ofstream(file, std::ios::binary) << *c.text;
-        }
-        auto named = c.named;
-        if (auto at = named.find("FILE"); at != std::string::npos)
-            named.replace(at, 4, file.string());
+        auto file = settingsFileOf(folder.path(), c.text);
+        auto named = naming(c.named, file);
 
         auto run = app.run("quit\n", {"--settings", file.string()});
         EXPECT_EQ(run.exitStatus, 2) << run.errors.substr(0, 1000);
@@ -372,14 +390,7 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
     const std::string megabyte(1 << 20, 'a');
     const std::string label64(64, 'a');
     constexpr std::size_t FileLimit = 16 * 1024 * 1024;
-    auto with = [](const char* name, const nlohmann::json& value) {
-        auto values = developmentValues();
-        if (value.is_null())
-            values.erase(name);
-        else
-            values[name] = value;
-        return values.dump();
-    };
+    auto with = developmentTextWith;
     auto ofSize = [&](std::size_t size) {
         auto text = with("AESKey", "zembu-dev-key-01");
         return text + std::string(size - text.size(), ' ');
@@ -435,11 +446,7 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
     testing::TemporaryFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto file = folder.path();
-        if (c.text) {
-            file /= "settings.json";
-            std::ofstream(file, std::ios::binary) << *c.text;
-        }
+        auto file = settingsFileOf(folder.path(), c.text);
         std::vector<std::unique_ptr<ScopedEnvironment>> variables;
         for (const auto& [name, value] : c.variables)
             variables.push_back(std::make_unique<ScopedEnvironment>(name, value));
@@ -457,9 +464,8 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
         int expectedStatus = c.named.empty() ? 0 : 2;
         EXPECT_EQ(run.exitStatus, expectedStatus) << run.errors.substr(0, 1000);
         EXPECT_EQ(serverStatus, expectedStatus) << serverErrors.substr(0, 1000);
-        for (auto named : c.named) {
-            if (auto at = named.find("FILE"); at != std::string::npos)
-                named.replace(at, 4, file.string());
+        for (const auto& message : c.named) {
+            auto named = naming(message, file);
             EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors.substr(0, 1000);
             EXPECT_NE(serverErrors.find(named), std::string::npos) << serverErrors.substr(0, 1000);
         }
