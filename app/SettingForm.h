@@ -19,8 +19,8 @@ struct SettingForm {
     static const SettingForm LowerHex32;
     static const SettingForm LettersAndDigits32;
     static const SettingForm LowerCaseUuid;
-    // Addresses: at most 2048 characters, a host name of at most 253 and labels of at most 63,
-    // as far as an address can reach.
+    // Addresses that can exist: at most 2048 characters, a host name of at most 253 and labels
+    // of 1 to 63.
     static const SettingForm BaseAddress;      // http(s)://host[:port]
     static const SettingForm HttpsBaseAddress; // https://host[:port]
     static const SettingForm PageAddress;      // http(s)://host[:port][/path...]
