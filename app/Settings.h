@@ -44,9 +44,10 @@ public:
     std::string beeCloudWebhookURL;   // http(s)://host[:port][/path...]
     std::string beeCloudMasterSecret; // secret: lower-case UUID form; the service's and the server's
     std::string ipaynowSignSecret;    // secret: 1 to 256 bytes of text
+    // Every address above is at most 2048 characters, its host name at most 253 and each label
+    // of it at most 63 (SettingForm).
 
-    // One setting, as a program names those it needs. Every address is at most 2048 characters,
-    // its host name at most 253 and each label of it at most 63.
+    // One setting, as a program names those it needs.
     using Field = std::string Settings::*;
     // A value from a program's command line: it takes the place of the environment's and the
     // file's, even when empty, and is checked against the same form.
