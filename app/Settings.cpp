@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "app/SettingForm.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,145 +14,37 @@ namespace zembu {
 namespace {
 
 enum class Secrecy { Plain, Secret };
-enum class Presence { Required, Optional };
-
-struct Form {
-    const char* description;
-    bool (*matches)(const std::string& text);
-};
-
-bool allOf(std::string_view text, bool (*accepts)(char)) {
-    return std::all_of(text.begin(), text.end(), accepts);
-}
-
-bool allOf(std::string_view text, std::size_t length, bool (*accepts)(char)) {
-    return text.size() == length && allOf(text, accepts);
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLowerHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f');
-}
-
-bool isLetterOrDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// 8, 4, 4, 4 and 12 lower-case hexadecimal digits joined by hyphens.
-bool isLowerCaseUuid(std::string_view text) {
-    if (text.size() != 36)
-        return false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
-        if (hyphen ? text[at] != '-' : !isLowerHex(text[at]))
-            return false;
-    }
-    return true;
-}
-
-// A name (letters, digits, dots and hyphens, a letter or digit at both ends), an IPv4 address,
-// or a bracketed IPv6 address.
-bool isHost(std::string_view host) {
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        return allOf(host.substr(1, host.size() - 2), [](char c) {
-            return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
-        });
-    return !host.empty() && isLetterOrDigit(host.front()) && isLetterOrDigit(host.back()) &&
-           allOf(host, [](char c) { return isLetterOrDigit(c) || c == '.' || c == '-'; });
-}
-
-// 1 to 65535, in at most 5 digits.
-bool isPort(std::string_view port) {
-    if (port.empty() || port.size() > 5 || !allOf(port, isDigit))
-        return false;
-    int value = std::stoi(std::string(port));
-    return value >= 1 && value <= 65535;
-}
-
-enum class Schemes { HttpOrHttps, HttpsOnly };
-enum class Path { Refused, Allowed };
-
-// scheme://host[:port], then, where a path is allowed, a "/", "?" or "#" and printable ASCII
-// without spaces. No user part. Checked by hand: a pattern engine may recurse on a long value.
-bool isAddress(std::string_view text, Schemes schemes, Path path) {
-    auto separator = text.find("://");
-    if (separator == std::string_view::npos)
-        return false;
-    auto scheme = text.substr(0, separator);
-    if (scheme != "https" && !(scheme == "http" && schemes == Schemes::HttpOrHttps))
-        return false;
-    auto rest = text.substr(separator + 3);
-    auto authority = rest.substr(0, rest.find_first_of("/?#"));
-    auto trailer = rest.substr(authority.size());
-    if (!trailer.empty() &&
-        (path == Path::Refused || !allOf(trailer, [](char c) { return c >= '!' && c <= '~'; })))
-        return false;
-
-    // The port follows the host after a colon; a bracketed host holds colons of its own.
-    auto hostLength = authority.find(':');
-    if (authority.starts_with('[')) {
-        auto close = authority.find(']');
-        hostLength = close == std::string_view::npos ? close : close + 1;
-    }
-    auto host = authority.substr(0, hostLength);
-    auto port = authority.substr(host.size());
-    return isHost(host) && (port.empty() || (port.front() == ':' && isPort(port.substr(1))));
-}
-
-const Form PrintableAscii16{"16 printable ASCII characters", [](const std::string& text) {
-                                return allOf(text, 16, [](char c) { return c >= ' ' && c <= '~'; });
-                            }};
-const Form Digits16{"16 decimal digits", [](const std::string& text) { return allOf(text, 16, isDigit); }};
-const Form LowerHex24{"24 lower-case hexadecimal characters",
-                      [](const std::string& text) { return allOf(text, 24, isLowerHex); }};
-const Form LowerHex32{"32 lower-case hexadecimal characters",
-                      [](const std::string& text) { return allOf(text, 32, isLowerHex); }};
-const Form LettersAndDigits32{"32 ASCII letters and digits",
-                              [](const std::string& text) { return allOf(text, 32, isLetterOrDigit); }};
-const Form LowerCaseUuid{"a UUID in lower-case hexadecimal, groups of 8, 4, 4, 4 and 12 joined by hyphens",
-                         [](const std::string& text) { return isLowerCaseUuid(text); }};
-const Form BaseAddress{
-    "an http or https address of a host, with an optional port and no path or trailing "
-    "slash (like http://127.0.0.1:8080)",
-    [](const std::string& text) { return isAddress(text, Schemes::HttpOrHttps, Path::Refused); }};
-const Form HttpsBaseAddress{
-    "an https address of a host, with an optional port and no path or trailing slash "
-    "(like https://faces.example.com)",
-    [](const std::string& text) { return isAddress(text, Schemes::HttpsOnly, Path::Refused); }};
-const Form PageAddress{
-    "an http or https address of a host, a path allowed (like http://127.0.0.1:8080/store)",
-    [](const std::string& text) { return isAddress(text, Schemes::HttpOrHttps, Path::Allowed); }};
-const Form AnyText{"a text", [](const std::string&) { return true; }};
 
 struct Setting {
     const char* name;
-    std::string Settings::*member;
-    const Form& form;
+    Settings::Field field;
+    const SettingForm& form;
     Secrecy secrecy = Secrecy::Plain;
-    Presence presence = Presence::Required;
 };
 
 const Setting AllSettings[] = {
-    {"ServerBaseURL", &Settings::serverBaseURL, BaseAddress},
-    {"AESKey", &Settings::aesKey, PrintableAscii16, Secrecy::Secret},
-    {"AESIV", &Settings::aesIV, Digits16, Secrecy::Secret},
-    {"IpaynowAppID", &Settings::ipaynowAppID, Digits16},
-    {"AnalyticsAppKey", &Settings::analyticsAppKey, LowerHex24},
-    {"BmobAppKey", &Settings::bmobAppKey, LowerHex32},
-    {"BeeCloudAppID", &Settings::beeCloudAppID, LowerCaseUuid},
-    {"BeeCloudAppSecret", &Settings::beeCloudAppSecret, LowerCaseUuid, Secrecy::Secret},
-    {"FaceppApiKey", &Settings::faceppApiKey, LowerHex32},
-    {"FaceppApiSecret", &Settings::faceppApiSecret, LettersAndDigits32, Secrecy::Secret},
-    {"FaceppBaseURL", &Settings::faceppBaseURL, HttpsBaseAddress},
-    {"AvatarBaseURL", &Settings::avatarBaseURL, BaseAddress},
-    {"StorePageURL", &Settings::storePageURL, PageAddress},
-    {"BeeCloudWebhookURL", &Settings::beeCloudWebhookURL, PageAddress, Secrecy::Plain, Presence::Optional},
-    {"BeeCloudMasterSecret", &Settings::beeCloudMasterSecret, LowerCaseUuid, Secrecy::Secret, Presence::Optional},
-    {"IpaynowSignSecret", &Settings::ipaynowSignSecret, AnyText, Secrecy::Secret, Presence::Optional},
+    {"ServerBaseURL", &Settings::serverBaseURL, SettingForm::BaseAddress},
+    {"AESKey", &Settings::aesKey, SettingForm::PrintableAscii16, Secrecy::Secret},
+    {"AESIV", &Settings::aesIV, SettingForm::Digits16, Secrecy::Secret},
+    {"IpaynowAppID", &Settings::ipaynowAppID, SettingForm::Digits16},
+    {"AnalyticsAppKey", &Settings::analyticsAppKey, SettingForm::LowerHex24},
+    {"BmobAppKey", &Settings::bmobAppKey, SettingForm::LowerHex32},
+    {"BeeCloudAppID", &Settings::beeCloudAppID, SettingForm::LowerCaseUuid},
+    {"BeeCloudAppSecret", &Settings::beeCloudAppSecret, SettingForm::LowerCaseUuid, Secrecy::Secret},
+    {"FaceppApiKey", &Settings::faceppApiKey, SettingForm::LowerHex32},
+    {"FaceppApiSecret", &Settings::faceppApiSecret, SettingForm::LettersAndDigits32, Secrecy::Secret},
+    {"FaceppBaseURL", &Settings::faceppBaseURL, SettingForm::HttpsBaseAddress},
+    {"AvatarBaseURL", &Settings::avatarBaseURL, SettingForm::BaseAddress},
+    {"StorePageURL", &Settings::storePageURL, SettingForm::PageAddress},
+    {"BeeCloudWebhookURL", &Settings::beeCloudWebhookURL, SettingForm::PageAddress},
+    {"BeeCloudMasterSecret", &Settings::beeCloudMasterSecret, SettingForm::LowerCaseUuid, Secrecy::Secret},
+    {"IpaynowSignSecret", &Settings::ipaynowSignSecret, SettingForm::SignSecret, Secrecy::Secret},
 };
+
+const Setting& settingOf(Settings::Field field) {
+    return *std::find_if(std::begin(AllSettings), std::end(AllSettings),
+                         [&](const Setting& setting) { return setting.field == field; });
+}
 
 std::string environmentName(const Setting& setting) {
     return std::string("ZEMBU_") + setting.name;
@@ -164,22 +58,23 @@ std::string shown(const nlohmann::json& value) {
     return text.size() > 80 ? text.substr(0, 77) + "..." : text;
 }
 
-Settings checked(const nlohmann::json& values, const Origins& origins, const std::string& source) {
+Settings checked(const nlohmann::json& values, const std::vector<Settings::Field>& needed,
+                 const Origins& origins, const std::string& source) {
     Settings settings;
     std::string problems;
     for (const auto& setting : AllSettings) {
         auto found = values.find(setting.name);
         std::string problem;
         if (found == values.end()) {
-            if (setting.presence == Presence::Optional)
+            if (std::find(needed.begin(), needed.end(), setting.field) == needed.end())
                 continue;
             problem = "is missing";
         } else if (!found->is_string()) {
             problem = "is not a text";
-        } else if (!setting.form.matches(found->get<std::string>())) {
-            problem = setting.secrecy == Secrecy::Secret ? "is malformed" : shown(*found) + " is malformed";
+        } else if (auto fault = setting.form.faultOf(found->get_ref<const std::string&>()); !fault.empty()) {
+            problem = setting.secrecy == Secrecy::Secret ? fault : shown(*found) + " " + fault;
         } else {
-            settings.*setting.member = found->get<std::string>();
+            settings.*setting.field = found->get<std::string>();
             continue;
         }
         std::string origin;
@@ -228,13 +123,27 @@ std::shared_ptr<const Settings> currentSettings;
 
 } // namespace
 
-Settings Settings::fromJson(const nlohmann::json& values) {
-    if (!values.is_object())
-        throw SettingsError("invalid settings: not a JSON object");
-    return checked(values, {}, "");
+const std::vector<Settings::Field>& Settings::appNeeds() {
+    static const std::vector<Field> needs = {
+        &Settings::serverBaseURL,   &Settings::aesKey,
+        &Settings::aesIV,           &Settings::ipaynowAppID,
+        &Settings::analyticsAppKey, &Settings::bmobAppKey,
+        &Settings::beeCloudAppID,   &Settings::beeCloudAppSecret,
+        &Settings::faceppApiKey,    &Settings::faceppApiSecret,
+        &Settings::faceppBaseURL,   &Settings::avatarBaseURL,
+        &Settings::storePageURL,
+    };
+    return needs;
 }
 
-Settings Settings::load(const std::filesystem::path& file) {
+Settings Settings::fromJson(const nlohmann::json& values, const std::vector<Field>& needed) {
+    if (!values.is_object())
+        throw SettingsError("invalid settings: not a JSON object");
+    return checked(values, needed, {}, "");
+}
+
+Settings Settings::load(const std::filesystem::path& file, const std::vector<Field>& needed,
+                        const std::vector<FlagValue>& flags) {
     auto values = nlohmann::json::parse(readSettingsFile(file), nullptr, /*allow_exceptions=*/false);
     if (!values.is_object())
         throw SettingsError("the settings file " + file.string() + " is not a JSON object");
@@ -247,7 +156,12 @@ Settings Settings::load(const std::filesystem::path& file) {
             origins[setting.name] = variable;
         }
     }
-    return checked(values, origins, file.string());
+    for (const auto& flag : flags) {
+        const char* name = settingOf(flag.field).name;
+        values[name] = flag.value;
+        origins[name] = flag.flag;
+    }
+    return checked(values, needed, origins, file.string());
 }
 
 std::filesystem::path Settings::settingsFile(const std::optional<std::filesystem::path>& fromFlag) {

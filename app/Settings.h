@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zembu {
 
@@ -16,10 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The deployment's addresses, identifiers and keys. Read from a JSON settings file whose keys are
-// the setting names; an environment variable `ZEMBU_<Name>` that is set and not empty overrides
-// the file. Every setting but the two optional ones is required, and each is checked against its
-// form. Other keys of the file are left to other readers (the local app server keeps its own there).
+// The deployment's addresses, identifiers and keys, shared by the app and the local app server.
+// Read from a JSON settings file whose keys are the setting names; an environment variable
+// `ZEMBU_<Name>` that is set and not empty overrides the file. Every setting present is checked
+// against its form, whichever program reads the file, so that one file gets one verdict; each
+// program names the settings it cannot do without. Other keys of the file are left alone.
 //
 // The app reads one current set (`current`): the one given at start-up, or else the one found
 // where `settingsFile` says. Tests replace it with `setCurrent`.
@@ -38,16 +40,32 @@ public:
     std::string faceppBaseURL;     // https://host[:port], no path, no trailing slash
     std::string avatarBaseURL;     // http(s)://host[:port], no path, no trailing slash
     std::string storePageURL;      // http(s)://host[:port][/path...]
-    // Optional; empty when not set. They serve the stand-ins of the payment services, not the app.
+    // The app does without these; they serve the stand-ins of the payment services and the server.
     std::string beeCloudWebhookURL;   // http(s)://host[:port][/path...]
     std::string beeCloudMasterSecret; // secret: lower-case UUID form; the service's and the server's
-    std::string ipaynowSignSecret;    // secret: any text
+    std::string ipaynowSignSecret;    // secret: 1 to 256 bytes of text
+    // Every address above is at most 2048 characters, its host name at most 253 and each label
+    // of it at most 63 (SettingForm).
+
+    // One setting, as a program names those it needs.
+    using Field = std::string Settings::*;
+    // A value from a program's command line: it takes the place of the environment's and the
+    // file's, even when empty, and is checked against the same form.
+    struct FlagValue {
+        Field field;
+        std::string flag; // named in the message when the value is wrong
+        std::string value;
+    };
+    // The settings the app cannot start without: all but the last three.
+    static const std::vector<Field>& appNeeds();
 
     // Checks the settings of a JSON object (no environment); throws SettingsError.
-    static Settings fromJson(const nlohmann::json& values);
-    // Reads `file`, applies the environment's overrides and checks the result; throws
-    // SettingsError, also when the file cannot be read or is not a JSON object.
-    static Settings load(const std::filesystem::path& file);
+    static Settings fromJson(const nlohmann::json& values, const std::vector<Field>& needed = appNeeds());
+    // Reads `file` (at most 16 MB), applies the environment's overrides, then `flags`, and checks
+    // the result; throws SettingsError, also when the file cannot be read or is not a JSON object.
+    // A setting the program does not need stays empty when it is absent.
+    static Settings load(const std::filesystem::path& file, const std::vector<Field>& needed = appNeeds(),
+                         const std::vector<FlagValue>& flags = {});
     // The file to read: `fromFlag` (the `--settings` flag), else `ZEMBU_SETTINGS`, else the
     // development settings of the source tree (config/development.json).
     static std::filesystem::path settingsFile(const std::optional<std::filesystem::path>& fromFlag = {});

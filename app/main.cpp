@@ -23,7 +23,7 @@ constexpr const char* Usage = R"(usage: zembu [--headless] [--script FILE] [--sc
 
 Runs the app headless, driven by a script of user actions (one command a line), read from
 FILE or else from standard input. Exit status: 0 after `quit` or the end of the script,
-1 on a failed expectation, 2 on a script or flag it cannot read or unusable settings.
+1 when an expectation or a command fails, 2 on a line, flag, script or settings it cannot use.
 
   --headless         run without a display (the only way here: there is none)
   --script FILE      the script (default: standard input)
@@ -31,7 +31,8 @@ FILE or else from standard input. Exit status: 0 after `quit` or the end of the 
   --data-dir DIR     what the phone keeps across launches (default $ZEMBU_DATA_DIR,
                      else $XDG_DATA_HOME/zembu, else ~/.local/share/zembu)
   --settings FILE    the deployment's settings (default $ZEMBU_SETTINGS, else
-                     config/development.json); ZEMBU_<Name> variables override it
+                     config/development.json); a ZEMBU_<Name> variable that is set
+                     and not empty overrides it
   --root second-home open the second home screen in place of the tab bar (no tab
                      of the app leads to it)
 )";

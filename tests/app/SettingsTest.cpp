@@ -1,10 +1,12 @@
 #include "app/Settings.h"
 #include "support/AppProcess.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace zembu {
@@ -20,13 +22,51 @@ nlohmann::json developmentValues() {
     return nlohmann::json::parse(file);
 }
 
-std::string errorOf(const nlohmann::json& values) {
+std::string errorOf(const nlohmann::json& values,
+                    const std::vector<Settings::Field>& needed = Settings::appNeeds()) {
     try {
-        Settings::fromJson(values);
+        Settings::fromJson(values, needed);
     } catch (const SettingsError& error) {
         return error.what();
     }
     return "";
+}
+
+// A well-formed host name of `labels` labels of 63 letters joined by dots: 64 * labels - 1
+// characters, so long only where the name has many labels.
+std::string hostOfLabels(std::size_t labels) {
+    std::string host;
+    for (std::size_t label = 0; label < labels; ++label)
+        host += (label ? "." : "") + std::string(63, 'a');
+    return host;
+}
+
+// The development settings as a file's text, with `name` set to `value` (left out when null).
+std::string developmentTextWith(const char* name, const nlohmann::json& value) {
+    auto values = developmentValues();
+    if (value.is_null())
+        values.erase(name);
+    else
+        values[name] = value;
+    return values.dump();
+}
+
+// The settings file of a case run by the built programs: `text` written to a file in `folder`,
+// or, without a text, the folder itself.
+std::filesystem::path settingsFileOf(const std::filesystem::path& folder,
+                                     const std::optional<std::string>& text) {
+    if (!text)
+        return folder;
+    auto file = folder / "settings.json";
+    std::ofstream(file, std::ios::binary) << *text;
+    return file;
+}
+
+// An expected message with FILE standing for the settings file's path.
+std::string naming(std::string message, const std::filesystem::path& file) {
+    if (auto at = message.find("FILE"); at != std::string::npos)
+        message.replace(at, 4, file.string());
+    return message;
 }
 
 TEST(SettingsTest, TheDevelopmentSettingsAreValid) {
@@ -58,6 +98,9 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         {"ServerBaseURL", "http://[]:80", "http or https address"},
         {"ServerBaseURL", "http://[::1]8080", "http or https address"},
         {"ServerBaseURL", "http://host?query", "no path"},
+        {"ServerBaseURL", "http://api..example.com", "http or https address"},
+        {"ServerBaseURL", "http://api-.example.com", "http or https address"},
+        {"ServerBaseURL", "http://example.com.", "http or https address"},
         {"AESKey", "zembu-dev-key-0", "16 printable ASCII characters"},
         {"AESKey", "zembu-dev-key-012", "16 printable ASCII characters"},
         {"AESKey", "zembu-dev-key-\xc3\xa9", "16 printable ASCII characters"},
@@ -81,15 +124,25 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         {"BeeCloudWebhookURL", "ftp://127.0.0.1/hook", "http or https address of a host, a path allowed"},
         {"BeeCloudWebhookURL", "http://", "http or https address of a host, a path allowed"},
         {"BeeCloudWebhookURL", "http:hooks.example.com", "http or https address of a host, a path allowed"},
-        {"BeeCloudWebhookURL", "http://user@127.0.0.1/hook", "http or https address of a host, a path allowed"},
-        {"BeeCloudWebhookURL", "http://127.0.0.1:65536/hook", "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http://user@127.0.0.1/hook",
+         "http or https address of a host, a path allowed"},
+        {"BeeCloudWebhookURL", "http://127.0.0.1:65536/hook",
+         "http or https address of a host, a path allowed"},
         {"BeeCloudWebhookURL", "http://a b/hook", "http or https address of a host, a path allowed"},
         {"BeeCloudWebhookURL", "", "http or https address of a host, a path allowed"},
         {"BeeCloudWebhookURL", 8080, "http or https address"},
         {"IpaynowSignSecret", {{"secret", "s3cr3t-value"}}, "a text"},
+        {"IpaynowSignSecret", "", "a text of 1 to 256 bytes"},
+        {"IpaynowSignSecret", "s3cr3t-value" + std::string(245, '0'), "a text of 1 to 256 bytes"},
+        {"BeeCloudMasterSecret", "7E0F4C2A-91D3-4B58-A6E2-3C5D8F1B9A04", "UUID in lower-case"},
+        {"BeeCloudMasterSecret", "s3cr3t-value", "UUID in lower-case"},
     };
-    const std::set<std::string> secrets = {"AESKey", "AESIV", "BeeCloudAppSecret", "FaceppApiSecret",
-                                           "IpaynowSignSecret"};
+    const std::set<std::string> secrets = {"AESKey",
+                                           "AESIV",
+                                           "BeeCloudAppSecret",
+                                           "FaceppApiSecret",
+                                           "IpaynowSignSecret",
+                                           "BeeCloudMasterSecret"};
     for (const auto& c : cases) {
         auto values = developmentValues();
         values[c.name] = c.value;
@@ -99,7 +152,7 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
         EXPECT_NE(message.find(c.form), std::string::npos) << message;
         // Only the one bad setting is reported.
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        if (secrets.contains(c.name) && c.value.is_string())
+        if (secrets.contains(c.name) && c.value.is_string() && !c.value.get<std::string>().empty())
             EXPECT_EQ(message.find(c.value.get<std::string>()), std::string::npos) << message;
         if (secrets.contains(c.name))
             EXPECT_EQ(message.find("s3cr3t-value"), std::string::npos) << message;
@@ -115,12 +168,15 @@ TEST(SettingsTest, TheTwoOptionalSettingsMayBeAbsentAndTheEnvironmentOverridesTh
     };
     auto values = developmentValues();
     values.erase("BeeCloudWebhookURL");
+    values.erase("BeeCloudMasterSecret");
     values.erase("IpaynowSignSecret");
     auto absent = load(values);
     EXPECT_EQ(absent.beeCloudWebhookURL, "");
+    EXPECT_EQ(absent.beeCloudMasterSecret, "");
     EXPECT_EQ(absent.ipaynowSignSecret, "");
     values["IpaynowSignSecret"] = "";
-    EXPECT_EQ(load(values).ipaynowSignSecret, "");
+    EXPECT_THROW(load(values), SettingsError)
+        << "an empty secret signs nothing; absent is the way to leave it out";
 
     values["BeeCloudWebhookURL"] = "https://hooks.example.com:8443/beecloud?merchant=1";
     values["IpaynowSignSecret"] = "from-the-file";
@@ -167,6 +223,88 @@ TEST(SettingsTest, AddressesMayCarryAPortAndTheStorePageAPath) {
     EXPECT_EQ(errorOf(values), "");
 }
 
+TEST(SettingsTest, AnAddressBeyondTheLimitsOfAddressesIsRefusedNamingTheLimitWithoutRepeatingIt) {
+    const std::string host253 = hostOfLabels(3) + "." + std::string(61, 'b');
+    const std::string label63(63, 'c');
+    struct Address {
+        const char* name;
+        std::string scheme;
+        bool takesPath;
+    };
+    const Address addresses[] = {
+        {"ServerBaseURL", "http://", false},      {"AvatarBaseURL", "http://", false},
+        {"FaceppBaseURL", "https://", false},     {"StorePageURL", "http://", true},
+        {"BeeCloudWebhookURL", "https://", true},
+    };
+    for (const auto& [name, scheme, takesPath] : addresses) {
+        // A path makes an address long without a long host; without one only the host can.
+        auto ofLength = [&](std::size_t length) {
+            return scheme + "host/" + std::string(length - scheme.size() - 5, 'p');
+        };
+        struct Case {
+            std::string value;
+            std::string fault; // empty: accepted
+        };
+        std::vector<Case> cases = {
+            {scheme + host253, ""},
+            {scheme + host253 + "b", "has a host name longer than 253 characters"},
+            {scheme + label63 + ".example.com", ""},
+            {scheme + label63 + "c.example.com", "has a host label longer than 63 characters"},
+            {scheme + hostOfLabels(16 * 1024), "is longer than 2048 characters"},
+        };
+        if (takesPath) {
+            cases.push_back({ofLength(2048), ""});
+            cases.push_back({ofLength(2049), "is longer than 2048 characters"});
+        }
+        for (const auto& [value, fault] : cases) {
+            SCOPED_TRACE(std::string(name) + " of " + std::to_string(value.size()) + " characters");
+            auto values = developmentValues();
+            values[name] = value;
+            auto message = errorOf(values);
+            if (fault.empty()) {
+                EXPECT_EQ(message, "");
+                continue;
+            }
+            EXPECT_NE(message.find(std::string(name) + " \"" + scheme), std::string::npos) << message;
+            EXPECT_NE(message.find(fault), std::string::npos) << message;
+            EXPECT_LT(message.size(), 500u) << message;
+        }
+    }
+}
+
+TEST(SettingsTest, ASettingAProgramDoesNotNeedMayBeAbsentYetIsCheckedWhenPresent) {
+    const std::vector<Settings::Field> needed = {&Settings::aesKey};
+    nlohmann::json values = {{"AESKey", "zembu-dev-key-01"}};
+    EXPECT_EQ(Settings::fromJson(values, needed).aesKey, "zembu-dev-key-01");
+
+    values["ServerBaseURL"] = "http://" + std::string(64, 'a');
+    auto message = errorOf(values, needed);
+    EXPECT_NE(message.find("ServerBaseURL \"http://aaa"), std::string::npos) << message;
+    EXPECT_NE(message.find("has a host label longer than 63"), std::string::npos) << message;
+
+    values.erase("ServerBaseURL");
+    values.erase("AESKey");
+    message = errorOf(values, needed);
+    EXPECT_NE(message.find("AESKey is missing"), std::string::npos) << message;
+}
+
+TEST(SettingsTest, AFlagValueTakesThePlaceOfTheEnvironmentAndTheFileEvenEmpty) {
+    const Settings::FlagValue signSecret{&Settings::ipaynowSignSecret, "--sign-secret", "from-the-flag"};
+    ScopedEnvironment variable("ZEMBU_IpaynowSignSecret", "from-the-environment");
+    EXPECT_EQ(Settings::load(DevelopmentFile, Settings::appNeeds(), {signSecret}).ipaynowSignSecret,
+              "from-the-flag");
+
+    const Settings::FlagValue empty{&Settings::ipaynowSignSecret, "--sign-secret", ""};
+    try {
+        Settings::load(DevelopmentFile, Settings::appNeeds(), {empty});
+        FAIL() << "an empty flag was taken";
+    } catch (const SettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find("IpaynowSignSecret (from --sign-secret) is malformed"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(SettingsTest, TheEnvironmentOverridesTheFileAndIsNamedWhenWrong) {
     ScopedEnvironment server("ZEMBU_ServerBaseURL", "http://127.0.0.1:9999");
     EXPECT_EQ(Settings::load(DevelopmentFile).serverBaseURL, "http://127.0.0.1:9999");
@@ -202,29 +340,29 @@ TEST(SettingsTest, AnUnreadableFileIsNamed) {
 
 TEST(SettingsTest, AnUnusableSettingsFileEndsTheAppWithStatus2AndAMessageNamingTheSettingOrTheFile) {
     const std::string megabyte(1 << 20, 'a');
-    auto with = [](const char* name, const std::string& value) {
-        auto values = developmentValues();
-        values[name] = value;
-        return values.dump();
-    };
+    auto with = developmentTextWith;
+    // A setting's value nested 100,000 deep: read and refused without recursing over it.
+    auto deeplyNested = with("StorePageURL", "");
+    deeplyNested.replace(deeplyNested.find("\"StorePageURL\":\"\"") + 15, 2,
+                         std::string(100000, '[') + std::string(100000, ']'));
     struct Case {
         const char* what;
         std::optional<std::string> text; // the file's text; none: the folder itself is given
         std::string named;               // FILE stands for the file's path
+        std::string fault = "";          // and what is wrong, where the name alone would not tell
     };
     const Case cases[] = {
-        {"a 1 MB base address", with("ServerBaseURL", "http://" + megabyte + "/"),
-         "ServerBaseURL \"http://aaa"},
-        {"a 1 MB https address", with("FaceppBaseURL", "https://" + megabyte + "/"),
-         "FaceppBaseURL \"https://aaa"},
-        {"a 1 MB page address", with("StorePageURL", "http://host/" + megabyte + " "),
-         "StorePageURL \"http://host/"},
+        {"a 1 MB base address", with("ServerBaseURL", "http://" + hostOfLabels(16 * 1024)),
+         "ServerBaseURL \"http://aaa", "is longer than 2048 characters"},
+        {"a 1 MB https address", with("FaceppBaseURL", "https://" + hostOfLabels(16 * 1024)),
+         "FaceppBaseURL \"https://aaa", "is longer than 2048 characters"},
+        {"a 1 MB page address", with("StorePageURL", "http://host/" + megabyte),
+         "StorePageURL \"http://host/", "is longer than 2048 characters"},
         {"a 1 MB UUID", with("BeeCloudAppID", megabyte), "BeeCloudAppID \"aaa"},
         {"a 1 MB secret", with("AESKey", megabyte), "AESKey is malformed"},
         {"a folder", std::nullopt, "cannot read the settings file FILE: it is a folder"},
         {"not JSON", "{\"AESKey\": ", "the settings file FILE is not a JSON object"},
-        {"deeply nested", std::string(100000, '[') + std::string(100000, ']'),
-         "the settings file FILE is not a JSON object"},
+        {"deeply nested", deeplyNested, "StorePageURL is not a text"},
         {"bytes that are not text", std::string("\xff\xfe\0\x01", 4),
          "the settings file FILE is not a JSON object"},
     };
@@ -232,22 +370,109 @@ TEST(SettingsTest, AnUnusableSettingsFileEndsTheAppWithStatus2AndAMessageNamingT
     testing::TemporaryFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto file = folder.path();
-        if (c.text) {
-            file /= "settings.json";
-            std::ofstream(file, std::ios::binary) << *c.text;
-        }
-        auto named = c.named;
-        if (auto at = named.find("FILE"); at != std::string::npos)
-            named.replace(at, 4, file.string());
+        auto file = settingsFileOf(folder.path(), c.text);
+        auto named = naming(c.named, file);
 
         auto run = app.run("quit\n", {"--settings", file.string()});
         EXPECT_EQ(run.exitStatus, 2) << run.errors.substr(0, 1000);
         EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors.substr(0, 1000);
+        EXPECT_NE(run.errors.find(c.fault), std::string::npos) << run.errors.substr(0, 1000);
         EXPECT_LT(run.errors.size(), 1000u) << "the value is not repeated in full";
         EXPECT_EQ(run.errors.find(
                       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"),
                   std::string::npos);
+    }
+}
+
+// The app and the local app server read the settings through one reader: the same file and the
+// same variables start both or stop both, with status 2 and a message naming the setting or file.
+TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
+    const std::string megabyte(1 << 20, 'a');
+    const std::string label64(64, 'a');
+    constexpr std::size_t FileLimit = 16 * 1024 * 1024;
+    auto with = developmentTextWith;
+    auto ofSize = [&](std::size_t size) {
+        auto text = with("AESKey", "zembu-dev-key-01");
+        return text + std::string(size - text.size(), ' ');
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> text; // the file's text; none: the folder itself is given
+        std::map<std::string, std::string> variables;
+        std::vector<std::string> named; // FILE stands for the file's path; none: both start
+    };
+    const Case cases[] = {
+        {"an empty variable over a good file",
+         with("AESKey", "zembu-dev-key-01"),
+         {{"ZEMBU_AESKey", ""}},
+         {}},
+        {"an empty variable over a missing setting",
+         with("AESKey", nullptr),
+         {{"ZEMBU_AESKey", ""}},
+         {"AESKey is missing"}},
+        {"a 1 MB base address",
+         with("ServerBaseURL", "http://" + hostOfLabels(16 * 1024)),
+         {},
+         {"ServerBaseURL \"http://aaa", "is longer than 2048 characters"}},
+        {"a 1 MB page address",
+         with("StorePageURL", "http://host/" + megabyte),
+         {},
+         {"StorePageURL \"http://host/aaa", "is longer than 2048 characters"}},
+        {"a 300-character host name",
+         with("AvatarBaseURL", "http://" + hostOfLabels(5)),
+         {},
+         {"AvatarBaseURL \"http://aaa", "has a host name longer than 253 characters"}},
+        {"a 64-character host label",
+         with("FaceppBaseURL", "https://" + label64 + ".example.com"),
+         {},
+         {"FaceppBaseURL \"https://aaa", "has a host label longer than 63 characters"}},
+        {"a variable with a 64-character host label",
+         with("AESKey", "zembu-dev-key-01"),
+         {{"ZEMBU_BeeCloudWebhookURL", "http://" + label64 + "/hook"}},
+         {"BeeCloudWebhookURL (from ZEMBU_BeeCloudWebhookURL) \"http://aaa",
+          "has a host label longer than 63 characters"}},
+        {"a 1 MB secret",
+         with("IpaynowSignSecret", megabyte),
+         {},
+         {"IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"}},
+        {"a folder", std::nullopt, {}, {"cannot read the settings file FILE: it is a folder"}},
+        {"a file at the limit", ofSize(FileLimit), {}, {}},
+        {"a file over the limit",
+         ofSize(FileLimit + 1),
+         {},
+         {"cannot read the settings file FILE: it is larger than 16 MB"}},
+    };
+    testing::AppProcess app;
+    testing::TemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = settingsFileOf(folder.path(), c.text);
+        std::vector<std::unique_ptr<ScopedEnvironment>> variables;
+        for (const auto& [name, value] : c.variables)
+            variables.push_back(std::make_unique<ScopedEnvironment>(name, value));
+
+        auto run = app.run("quit\n", {"--settings", file.string()});
+        int serverStatus = 0;
+        std::string serverErrors;
+        try {
+            testing::ServerProcess server({"--settings", file.string()});
+        } catch (const testing::ServerProcess::StartFailure& failure) {
+            serverStatus = failure.exitStatus;
+            serverErrors = failure.what();
+        }
+
+        int expectedStatus = c.named.empty() ? 0 : 2;
+        EXPECT_EQ(run.exitStatus, expectedStatus) << run.errors.substr(0, 1000);
+        EXPECT_EQ(serverStatus, expectedStatus) << serverErrors.substr(0, 1000);
+        for (const auto& message : c.named) {
+            auto named = naming(message, file);
+            EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors.substr(0, 1000);
+            EXPECT_NE(serverErrors.find(named), std::string::npos) << serverErrors.substr(0, 1000);
+        }
+        if (!c.named.empty()) {
+            EXPECT_LT(run.errors.size(), 1000u) << "a value is never repeated in full";
+            EXPECT_LT(serverErrors.size(), 1000u) << "a value is never repeated in full";
+        }
     }
 }
 

@@ -79,40 +79,46 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
         std::string secret = ""; // a value that must not be shown
     };
     const Case cases[] = {
-        {{"--settings", settingsWith("AESKey", nullptr)}, "setting AESKey is missing"},
+        {{"--settings", settingsWith("AESKey", nullptr)}, "AESKey is missing"},
         {{"--settings", settingsWith("AESKey", "tooShortSecret")},
-         "setting AESKey must be 16 printable ASCII",
+         "AESKey is malformed; expected 16 printable ASCII",
          "tooShortSecret"},
-        {{"--settings", settingsWith("AESKey", megabyte)}, "setting AESKey must be 16 printable ASCII"},
+        {{"--settings", settingsWith("AESKey", megabyte)},
+         "AESKey is malformed; expected 16 printable ASCII"},
         {{"--settings", settingsWith("AESIV", "31415926535897ab")},
-         "setting AESIV must be 16 ASCII digits",
+         "AESIV is malformed; expected 16 decimal digits",
          "31415926535897ab"},
-        {{"--settings", settingsWith("IpaynowAppID", 1450000000000001)},
-         "setting IpaynowAppID must be a text"},
-        {{"--settings", settingsWith("IpaynowAppID", "145000000000001")}, "setting IpaynowAppID must be 16"},
-        {{"--settings", settingsWith("IpaynowAppID", megabyte)}, "setting IpaynowAppID must be 16"},
-        {{"--settings", settingsWith("IpaynowSignSecret", nullptr)},
-         "setting IpaynowSignSecret must be a text"},
-        {{"--settings", settingsWith("IpaynowSignSecret", "")}, "setting IpaynowSignSecret must be a text"},
+        {{"--settings", settingsWith("IpaynowAppID", 1450000000000001)}, "IpaynowAppID is not a text"},
+        {{"--settings", settingsWith("IpaynowAppID", "145000000000001")},
+         "IpaynowAppID \"145000000000001\" is malformed; expected 16"},
+        {{"--settings", settingsWith("IpaynowAppID", megabyte)}, "IpaynowAppID \"aaa"},
+        {{"--settings", settingsWith("IpaynowSignSecret", nullptr)}, "IpaynowSignSecret is missing"},
+        {{"--settings", settingsWith("IpaynowSignSecret", "")},
+         "IpaynowSignSecret is malformed; expected a text of 1 to 256"},
         {{"--settings", settingsWith("IpaynowSignSecret", megabyte)},
-         "setting IpaynowSignSecret must be a text"},
+         "IpaynowSignSecret is malformed; expected a text of 1 to 256"},
         {{"--sign-secret", megabyte.substr(0, 100'000)},
-         "--sign-secret must be a text of 1 to 256"}, // an argument's limit
-        {{"--settings", settingsWith("BeeCloudAppID", nullptr)}, "setting BeeCloudAppID is missing"},
+         "IpaynowSignSecret (from --sign-secret) is malformed; expected a text of 1 to 256"}, // an argument's
+                                                                                              // limit
+        {{"--sign-secret", ""}, "IpaynowSignSecret (from --sign-secret) is malformed"},
+        {{"--settings", settingsWith("BeeCloudAppID", nullptr)}, "BeeCloudAppID is missing"},
         {{"--settings", settingsWith("BeeCloudAppID", "C5D1CBA1-5E3F-4BA0-941D-9B0A371FE719")},
-         "setting BeeCloudAppID must be a lower-case UUID"},
-        {{"--settings", settingsWith("BeeCloudAppID", megabyte)},
-         "setting BeeCloudAppID must be a lower-case UUID"},
-        {{"--settings", settingsWith("BeeCloudMasterSecret", nullptr)}, "setting BeeCloudMasterSecret is missing"},
+         "BeeCloudAppID \"C5D1CBA1-5E3F-4BA0-941D-9B0A371FE719\" is malformed; expected a UUID in "
+         "lower-case"},
+        {{"--settings", settingsWith("BeeCloudAppID", megabyte)}, "BeeCloudAppID \"aaa"},
+        {{"--settings", settingsWith("BeeCloudMasterSecret", nullptr)}, "BeeCloudMasterSecret is missing"},
         {{"--settings", settingsWith("BeeCloudMasterSecret", "7e0f4c2a-91d3-4b58-a6e2-3c5d8f1b9a0")},
-         "setting BeeCloudMasterSecret must be a lower-case UUID",
+         "BeeCloudMasterSecret is malformed; expected a UUID in lower-case",
          "7e0f4c2a-91d3-4b58-a6e2-3c5d8f1b9a0"},
         {{"--settings", settingsWith("BeeCloudMasterSecret", megabyte)},
-         "setting BeeCloudMasterSecret must be a lower-case UUID"},
-        {{"--settings", writeFile("broken.json", "{\"AESKey\": ")}, "is not valid JSON"},
-        {{"--settings", writeFile("list.json", "[]")}, "must hold a JSON object"},
-        {{"--settings", (m_folder.path() / "absent.json").string()}, "cannot be read"},
-        {{"--settings", folder}, "settings file " + folder + " is a folder"},
+         "BeeCloudMasterSecret is malformed; expected a UUID in lower-case"},
+        // A setting the server does not use is checked all the same, as the app checks it.
+        {{"--settings", settingsWith("StorePageURL", "http://host/a page")},
+         "StorePageURL \"http://host/a page\""},
+        {{"--settings", writeFile("broken.json", "{\"AESKey\": ")}, "is not a JSON object"},
+        {{"--settings", writeFile("list.json", "[]")}, "is not a JSON object"},
+        {{"--settings", (m_folder.path() / "absent.json").string()}, "cannot read the settings file"},
+        {{"--settings", folder}, "cannot read the settings file " + folder + ": it is a folder"},
         {{"--bogus"}, "unknown flag \"--bogus\""},
         {{"--port", "70000"}, "--port needs a whole number"},
         {{"--status", "one"}, "--status needs a whole number"},
@@ -136,12 +142,18 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
     }
 }
 
+TEST_F(ServerStartTest, TheSignSecretFlagStandsInForTheSetting) {
+    ServerProcess server(
+        {"--settings", settingsWith("IpaynowSignSecret", nullptr), "--sign-secret", "s3cret"});
+    EXPECT_GT(server.port(), 0);
+}
+
 TEST_F(ServerStartTest, EnvironmentOverridesTheSettingsFile) {
     {
         ScopedEnvironment badVector("ZEMBU_AESIV", "not digits here!");
         auto [status, output] = failedStart({});
         EXPECT_EQ(status, 2);
-        EXPECT_THAT(output, HasSubstr("setting AESIV must be 16 ASCII digits"));
+        EXPECT_THAT(output, HasSubstr("AESIV (from ZEMBU_AESIV) is malformed; expected 16 decimal digits"));
     }
     ScopedEnvironment key("ZEMBU_AESKey", "0123456789abcdef");
     ServerProcess server;

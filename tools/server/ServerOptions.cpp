@@ -1,9 +1,9 @@
 #include "tools/server/ServerOptions.h"
 
+#include "app/Settings.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -16,56 +16,17 @@ namespace {
 
 using Error = ServerOptions::Error;
 
-bool isPrintableAscii(char c) {
-    return c >= 0x20 && c <= 0x7e;
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLowerHex(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f');
-}
-
-bool allOf(const std::string& text, std::size_t length, bool (*accepts)(char)) {
-    return text.size() == length && std::all_of(text.begin(), text.end(), accepts);
-}
-
-// Eight, four, four, four and twelve lower-case hex digits joined by hyphens.
-bool isLowerCaseUuid(const std::string& text) {
-    constexpr std::size_t Hyphens[] = {8, 13, 18, 23};
-    if (text.size() != 36)
-        return false;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        bool hyphenHere = std::find(std::begin(Hyphens), std::end(Hyphens), index) != std::end(Hyphens);
-        if (hyphenHere ? text[index] != '-' : !isLowerHex(text[index]))
-            return false;
-    }
-    return true;
-}
-
-struct SettingForm {
-    const char* name;
-    const char* description;
-    bool (*matches)(const std::string& value);
-};
-
-// The forms the app checks too.
-const SettingForm AesKeyForm{"AESKey", "16 printable ASCII characters",
-                             [](const std::string& value) { return allOf(value, 16, isPrintableAscii); }};
-const SettingForm AesIvForm{"AESIV", "16 ASCII digits",
-                            [](const std::string& value) { return allOf(value, 16, isDigit); }};
-const SettingForm IpaynowAppIdForm{"IpaynowAppID", "16 decimal digits",
-                                   [](const std::string& value) { return allOf(value, 16, isDigit); }};
-const SettingForm BeeCloudAppIdForm{"BeeCloudAppID", "a lower-case UUID", isLowerCaseUuid};
-const SettingForm BeeCloudMasterSecretForm{"BeeCloudMasterSecret", "a lower-case UUID", isLowerCaseUuid};
-
-// The server's own secret for Ipaynow signatures.
-constexpr std::size_t MaxSignSecretLength = 256;
-const std::string SignSecretForm = "a text of 1 to " + std::to_string(MaxSignSecretLength) + " characters";
-bool isSignSecret(const std::string& value) {
-    return !value.empty() && value.size() <= MaxSignSecretLength;
+// The settings the server cannot start without; `--sign-secret` may give IpaynowSignSecret.
+const std::vector<Settings::Field>& serverNeeds() {
+    static const std::vector<Settings::Field> needs = {
+        &Settings::aesKey,
+        &Settings::aesIV,
+        &Settings::ipaynowAppID,
+        &Settings::beeCloudAppID,
+        &Settings::beeCloudMasterSecret,
+        &Settings::ipaynowSignSecret,
+    };
+    return needs;
 }
 
 std::string readFile(const std::filesystem::path& file, const std::string& role) {
@@ -85,43 +46,6 @@ nlohmann::json readJsonFile(const std::filesystem::path& file, const std::string
     if (document.is_discarded())
         throw Error(role + " " + file.string() + " is not valid JSON");
     return document;
-}
-
-std::string readSetting(const nlohmann::json& settings, const std::filesystem::path& file,
-                        const SettingForm& form) {
-    std::string variable = std::string("ZEMBU_") + form.name;
-    std::string value;
-    if (const char* fromEnvironment = std::getenv(variable.c_str())) {
-        value = fromEnvironment;
-    } else {
-        auto found = settings.find(form.name);
-        if (found == settings.end())
-            throw Error(std::string("setting ") + form.name + " is missing: set it in " + file.string() +
-                        " or in " + variable);
-        if (!found->is_string())
-            throw Error(std::string("setting ") + form.name + " must be a text (" + form.description + ")");
-        value = found->get<std::string>();
-    }
-    // The value itself is never shown: the key, the vector and the secrets are secrets.
-    if (!form.matches(value))
-        throw Error(std::string("setting ") + form.name + " must be " + form.description);
-    return value;
-}
-
-// The server's own secret for Ipaynow signatures: a text that is not empty, never shown.
-std::string readSignSecret(const nlohmann::json& settings, const std::string& file) {
-    constexpr const char* Name = "IpaynowSignSecret";
-    if (const char* fromEnvironment = std::getenv("ZEMBU_IpaynowSignSecret");
-        fromEnvironment && *fromEnvironment) {
-        if (!isSignSecret(fromEnvironment))
-            throw Error(std::string("setting ") + Name + " must be " + SignSecretForm);
-        return fromEnvironment;
-    }
-    auto found = settings.find(Name);
-    if (found == settings.end() || !found->is_string() || !isSignSecret(found->get<std::string>()))
-        throw Error(std::string("setting ") + Name + " must be " + SignSecretForm + ": set it in " + file +
-                    " or in ZEMBU_" + Name + ", or pass --sign-secret");
-    return found->get<std::string>();
 }
 
 int parseWhole(const std::string& flag, const std::string& text, int lowest, int highest) {
@@ -180,22 +104,21 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
     auto settingsFile = value("--settings");
     if (!settingsFile)
         throw Error("--settings is required: the settings file (see config/development.json)");
-    auto settings = readJsonFile(*settingsFile, "settings file");
-    if (!settings.is_object())
-        throw Error("settings file " + *settingsFile + " must hold a JSON object");
-    options.aesKey = readSetting(settings, *settingsFile, AesKeyForm);
-    options.aesIv = readSetting(settings, *settingsFile, AesIvForm);
-    options.ipaynowAppId = readSetting(settings, *settingsFile, IpaynowAppIdForm);
-    options.beeCloudAppId = readSetting(settings, *settingsFile, BeeCloudAppIdForm);
-    options.beeCloudMasterSecret = readSetting(settings, *settingsFile, BeeCloudMasterSecretForm);
-
-    if (auto secret = value("--sign-secret")) {
-        if (!isSignSecret(*secret))
-            throw Error("--sign-secret must be " + SignSecretForm);
-        options.signSecret = *secret;
-    } else {
-        options.signSecret = readSignSecret(settings, *settingsFile);
+    std::vector<Settings::FlagValue> settingFlags;
+    if (auto secret = value("--sign-secret"))
+        settingFlags.push_back({&Settings::ipaynowSignSecret, "--sign-secret", *secret});
+    Settings settings;
+    try {
+        settings = Settings::load(*settingsFile, serverNeeds(), settingFlags);
+    } catch (const SettingsError& error) {
+        throw Error(error.what());
     }
+    options.aesKey = settings.aesKey;
+    options.aesIv = settings.aesIV;
+    options.ipaynowAppId = settings.ipaynowAppID;
+    options.beeCloudAppId = settings.beeCloudAppID;
+    options.beeCloudMasterSecret = settings.beeCloudMasterSecret;
+    options.signSecret = settings.ipaynowSignSecret;
 
     options.onlineParams = {{"status", 0}, {"payments", {"apple", "alipay"}}, {"show_bmob", false}};
     if (auto file = value("--online-params"))
@@ -233,15 +156,19 @@ std::string ServerOptions::usage() {
     return R"(usage: zembu-server --settings FILE --data DIR [--port N] [options]
 
 The local app server, on 127.0.0.1 only. Its first line of output is
-"listening on http://127.0.0.1:PORT". SIGTERM or SIGINT stops it.
+"listening on http://127.0.0.1:PORT". SIGTERM or SIGINT stops it. Exit status:
+0 once stopped, 1 when it cannot open its orders, listen or serve, 2 on a flag or
+setting it cannot use.
 
   --port N               port to listen on (default 8080; 0 picks a free one)
-  --settings FILE        settings file (config/development.json form); the server
-                         needs AESKey, AESIV, IpaynowAppID, IpaynowSignSecret,
-                         BeeCloudAppID and BeeCloudMasterSecret; ZEMBU_<Name>
-                         environment variables override the file
-  --data DIR             folder that keeps the orders (orders.sqlite; an
-                         orders.json of an earlier version is taken in once)
+  --settings FILE        required: the settings file (config/development.json
+                         form); the server needs AESKey, AESIV, IpaynowAppID,
+                         IpaynowSignSecret, BeeCloudAppID and BeeCloudMasterSecret,
+                         and checks every other setting present as the app does;
+                         a ZEMBU_<Name> variable that is set and not empty
+                         overrides the file
+  --data DIR             required: the folder that keeps the orders (orders.sqlite;
+                         an orders.json of an earlier version is taken in once)
   --online-params FILE   the online parameters reply, a JSON file
   --status N             online parameter "status" (default 0)
   --payments a,b         online parameter "payments" (default apple,alipay;

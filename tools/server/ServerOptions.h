@@ -12,8 +12,8 @@ namespace zembu {
 
 // What the local app server is started with: its command line, plus the settings it shares with
 // the app (the order key and vector, the Ipaynow merchant app id, the BeeCloud app id) and with the
-// payment services (the Ipaynow sign secret, the BeeCloud master secret),
-// read from the settings file with `ZEMBU_<Name>` environment variables taking precedence.
+// payment services (the Ipaynow sign secret, the BeeCloud master secret), read by the app's own
+// settings reader (Settings), so that a settings file gets the same verdict from both programs.
 struct ServerOptions {
     // A bad flag or a missing or malformed setting; the message names it.
     class Error : public std::runtime_error {
