@@ -11,6 +11,8 @@
 #include "platform/uikit/ViewRenderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,12 +23,20 @@ namespace zembu {
 namespace {
 
 constexpr const char* NoKeyWindow = "the app shows no key window";
-// How often `wait-text` looks at the screen.
-constexpr double WaitTextStep = 0.05;
+// How often `wait-text` looks at the screen, and waits look for a stop request.
+constexpr double WaitStep = 0.05;
 // A swipe moves the finger in this many steps.
 constexpr int SwipeSteps = 10;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Lock-free, so that a signal handler may set it.
+std::atomic<bool> stopRequested = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+bool stopping() { return stopRequested.load(); }
+
+extern "C" void stopOnSignal(int) { Simulator::requestStop(); }
 
 // "2.5", "5": as a script writes seconds.
 std::string secondsText(double seconds) {
@@ -47,6 +57,14 @@ int Simulator::main(const SimulatorOptions& options, const std::string& delegate
             return int(SimulatorStatus::Unreadable);
         }
     }
+    // A driver may start the app with the two blocked, so that a stop sent at once waits for this.
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &stopSignals, nullptr);
     Simulator simulator(std::cout, std::cerr);
     if (!simulator.launch(delegateClassName))
         return int(SimulatorStatus::Failed);
@@ -62,10 +80,14 @@ bool Simulator::launch(const std::string& delegateClassName) {
     return true;
 }
 
+void Simulator::requestStop() {
+    stopRequested = true;
+}
+
 SimulatorStatus Simulator::run(std::istream& script) {
     SimulatorStatus status = SimulatorStatus::Finished;
     int lineNumber = 0;
-    for (std::string text; !m_quit && std::getline(script, text);) {
+    for (std::string text; !m_quit && !stopping() && std::getline(script, text);) {
         ++lineNumber;
         auto line = ScriptCommand::parse(text, lineNumber);
         if (auto* error = std::get_if<ScriptError>(&line)) {
@@ -87,6 +109,7 @@ SimulatorStatus Simulator::run(std::istream& script) {
     }
     UIApplication::sharedApplication()->terminate();
     RunLoop::main().drain();
+    stopRequested = false;
     return status;
 }
 
@@ -109,7 +132,7 @@ std::optional<std::string> Simulator::execute(const ScriptCommand& command) {
             return "nothing to clear: no text field is first responder";
         return std::nullopt;
     case ScriptCommandKind::Wait:
-        RunLoop::main().runFor(command.seconds);
+        wait(command.seconds);
         return std::nullopt;
     case ScriptCommandKind::WaitText:
         return waitForText(command.text, command.seconds);
@@ -183,6 +206,13 @@ std::optional<std::string> Simulator::swipe(CGPoint from, CGPoint translation) {
     return std::nullopt;
 }
 
+void Simulator::wait(double seconds) {
+    auto& loop = RunLoop::main();
+    double deadline = loop.now() + seconds;
+    for (double left = seconds; left > 0 && !stopping(); left = deadline - loop.now())
+        loop.runFor(std::min(WaitStep, left));
+}
+
 std::optional<std::string> Simulator::waitForText(const std::string& text, double seconds) {
     auto& loop = RunLoop::main();
     double deadline = loop.now() + seconds;
@@ -190,10 +220,12 @@ std::optional<std::string> Simulator::waitForText(const std::string& text, doubl
         auto window = UIWindow::keyWindow();
         if (window && ScreenInspector::frontmostShowing(*window, text))
             return std::nullopt;
+        if (stopping())
+            return std::nullopt;
         double left = deadline - loop.now();
         if (left <= 0)
             return quoted(text) + " did not show within " + secondsText(seconds) + " s";
-        loop.runFor(std::min(WaitTextStep, left));
+        loop.runFor(std::min(WaitStep, left));
     }
 }
 

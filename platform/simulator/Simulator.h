@@ -16,7 +16,10 @@ enum class SimulatorStatus { Finished = 0, Failed = 1, Unreadable = 2 };
 // and carries out a script of user actions (ScriptCommand), one command a line, on the key window.
 //
 // Between commands the run loop runs what is ready (queued tasks, due timers, the layout pass)
-// without moving the clock; only `wait` and `wait-text` let time pass. A line it cannot read
+// without moving the clock; only `wait` and `wait-text` let time pass. A stop request (SIGTERM or
+// SIGINT to `zembu --headless`, or `requestStop`) ends the script as `quit` does, once the command
+// under way is done; a `wait` or `wait-text` under way ends early for it, so that a driver can
+// stop the app as soon as what it waits for outside the app has happened. A line it cannot read
 // stops the script with `Unreadable`; a failed expectation, or a command that cannot be done on
 // the screen as it is (no view shows the text to tap, nothing takes typed text), stops it with
 // `Failed`; either way the message names the line. `quit` or the end of the script ends the app
@@ -42,10 +45,14 @@ public:
     // Carries out one command; the failure, without the line, when it fails.
     std::optional<std::string> execute(const ScriptCommand& command);
 
+    // Asks the running script to end as `quit` does. Safe from a signal handler.
+    static void requestStop();
+
 private:
     std::optional<std::string> tap(CGPoint point);
     std::optional<std::string> tapText(const std::string& text);
     std::optional<std::string> swipe(CGPoint from, CGPoint translation);
+    void wait(double seconds);
     std::optional<std::string> waitForText(const std::string& text, double seconds);
     std::optional<std::string> expectText(const std::string& text, ScriptCommandKind kind);
     std::optional<std::string> shot(const std::string& file);

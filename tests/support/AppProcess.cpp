@@ -29,6 +29,11 @@ std::string contentsOf(const std::filesystem::path& file) {
 } // namespace
 
 AppRun AppProcess::run(const std::string& script, const std::vector<std::string>& flags) const {
+    return runUntil(script, {}, flags);
+}
+
+AppRun AppProcess::runUntil(const std::string& script, const std::function<bool()>& done,
+                            const std::vector<std::string>& flags) const {
     auto scriptFile = m_folder.path() / "script.txt";
     std::ofstream(scriptFile) << script;
     auto outputFile = m_folder.path() / "out.txt";
@@ -68,19 +73,33 @@ AppRun AppProcess::run(const std::string& script, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, m_folder.path().c_str());
+    // SIGTERM waits, blocked, until the app can take it as a stop request.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         throw std::runtime_error(std::string("cannot start ") + argv[0]);
 
     int waitStatus = 0;
     auto deadline = std::chrono::steady_clock::now() + RunTimeout;
+    bool stopAsked = false;
     while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &waitStatus, 0);
             break;
+        }
+        if (done && !stopAsked && done()) {
+            ::kill(pid, SIGTERM);
+            stopAsked = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ public:
 
     // Runs `zembu --headless --data-dir <dataFolder> flags... --script <script>`.
     AppRun run(const std::string& script, const std::vector<std::string>& flags = {}) const;
+    // The same, but once `done` holds (asked every few milliseconds while the app runs) the app is
+    // stopped as `quit` stops it (SIGTERM), ending the wait under way: a script that ends in a long
+    // `wait` lasts only until what the test waits for outside the app (a request the server has
+    // seen, a file written) has happened. The caller checks `done` again to tell this from a
+    // script that ended first.
+    AppRun runUntil(const std::string& script, const std::function<bool()>& done,
+                    const std::vector<std::string>& flags = {}) const;
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     // Where the script's relative file names (`shot home.png`) land: the run's working folder.

@@ -261,6 +261,22 @@ TEST_F(SimulatorTest, WaitTextLetsVirtualTimePassOnlyUntilTheTextShows) {
     EXPECT_NEAR(RunLoop::main().now() - start, 3, 0.06);
 }
 
+TEST_F(SimulatorTest, AStopRequestEndsTheWaitUnderWayAndTheScriptAsQuitDoes) {
+    for (const char* waiting : {"wait 60", "wait-text 迟到 60"}) {
+        SCOPED_TRACE(waiting);
+        startNewProcess();
+        app = std::make_shared<TestApp>();
+        double start = RunLoop::main().now();
+        RunLoop::main().schedule(1, [] { Simulator::requestStop(); });
+        // Never late: the script would fail at its last line if it went on.
+        EXPECT_EQ(run(std::string(waiting) + "\nexpect-text 迟到\n"), SimulatorStatus::Finished) << errors.str();
+        EXPECT_NEAR(RunLoop::main().now() - start, 1, 0.06);
+        EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "terminate"}));
+    }
+    startNewProcess();
+    EXPECT_EQ(run("expect-text 迟到\n"), SimulatorStatus::Failed) << "the next run is not stopped";
+}
+
 TEST_F(SimulatorTest, TextsAndDumpShowWhatAPersonSees) {
     EXPECT_EQ(run("tap-text QQ号\ntype 42\ntexts\ndump\n"), SimulatorStatus::Finished) << errors.str();
     std::string printed = out.str();
