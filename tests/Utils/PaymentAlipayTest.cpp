@@ -1,6 +1,7 @@
 #include "PaymentFixture.h"
 
 #include "Utils/DeviceManager.h"
+#include "Utils/Log.h"
 #include "Utils/RKUserDefaults.h"
 
 namespace zembu {
@@ -137,9 +138,15 @@ TEST_F(PaymentAlipayTest, BmobOrderIsPostedWithItsTradeNumberAsSoonAsItIsCreated
 TEST_F(PaymentAlipayTest, BmobOrderRefusedByTheServiceShowsAndPostsNothing) {
     setOnlinePayments({"bmob"});
     Bmob::setOrderCreation(BmobOrderCreation::Refused);
+    setUpLogger();
+    ::testing::internal::CaptureStderr();
     pay("12345", CardProductId::QQQuan, PurchaseType::Alipay);
     letThePaymentAppReturn();
     settle();
+    auto logged = ::testing::internal::GetCapturedStderr();
+    // The service was asked for the order, and refused it.
+    EXPECT_NE(logged.find("Bmob order not created: Error Domain=BmobPayErrorDomain Code=2"), std::string::npos)
+        << logged;
     EXPECT_TRUE(PaymentApp::handOvers().empty());
     EXPECT_TRUE(shownAlerts().empty());
     EXPECT_EQ(received(), nlohmann::json::array());
