@@ -208,8 +208,9 @@ TEST_F(AppScenarioTest, AFailingServerLeavesTheRecordsEmptyAndTheAppRunning) {
         auto withFault = flags;
         withFault.insert(withFault.end(), {"--fault", fault});
         startServer(withFault);
-        run("wait-text QQ业务\ntap-text 记录\nwait-text 没有更多了\nwait 0.3\nexpect-no-text 账号\n"
-            "tap-text 首页\nexpect-text 手机名片赞\nquit\n");
+        auto result = run("wait-text QQ业务\ntap-text 记录\nwait-text 没有更多了\nwait 0.3\ntexts\n"
+                          "tap-text 首页\nexpect-text 手机名片赞\nquit\n");
+        EXPECT_EQ(result.output.find("10086"), std::string::npos) << result.output;
         auto asked = requestsTo("/api/v1/cards/");
         ASSERT_FALSE(asked.empty()) << "the records were asked for";
         EXPECT_EQ(asked.back()["fault"], fault) << asked.back().dump();
