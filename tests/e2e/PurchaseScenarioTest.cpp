@@ -163,7 +163,10 @@ TEST_F(PurchaseScenarioTest, AFailedIpaynowSignRequestStartsNoPayment) {
     server->setFault("html");
     auto result = running.get();
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(received().size(), 2u) << "the online parameters and the failed sign request: " << received().dump();
+    auto requests = received();
+    ASSERT_EQ(requests.size(), 2u) << "the online parameters and the failed sign request: " << requests.dump();
+    EXPECT_TRUE(requests[1]["path"].get<std::string>().starts_with("/api/v1/purchase/ipaynow_sign/")) << requests.dump();
+    EXPECT_EQ(requests[1]["fault"], "html") << requests.dump();
     EXPECT_EQ(result.errors.find("payData"), std::string::npos) << "the plug-in was not called";
 }
 
