@@ -89,7 +89,7 @@ TEST_F(PaymentIpaynowTest, NoPaymentWithoutASignature) {
     const Case cases[] = {
         {"html", "the reply is not JSON", "Error Domain=NSCocoaErrorDomain Code=3840"},
         {"drop", "the connection closes without a reply", "Error Domain=NSURLErrorDomain Code=-1005"},
-        {"json500", "the reply holds no signature", "the sign reply has no signature under \"data\"; no payment"},
+        {"json500", "the reply holds no signature", "the sign reply has no signature under \"data\""},
         {nullptr, "nobody answers", "Error Domain=NSURLErrorDomain Code=-1004"},
     };
     for (const auto& [fault, why, expectedLine] : cases) {

@@ -15,6 +15,8 @@ namespace {
 constexpr const char* DeviceId = "6F1C0D2E-8B7A-4E3F-9C5D-1A2B3C4D5E6F";
 constexpr const char* CardsPath = "/api/v1/cards/";
 constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
+// How the app logs an order the Bmob service refused to create.
+constexpr const char* BmobRefusalLine = "Bmob order not created: Error Domain=BmobPayErrorDomain Code=2";
 class PurchaseScenarioTest : public testing::AppScenarioFixture {
 protected:
     PurchaseScenarioTest() : AppScenarioFixture(DeviceId) {}
@@ -118,11 +120,11 @@ TEST_F(PurchaseScenarioTest, BmobPostsTheOrderWithItsTradeNumberOnceCreated) {
 
 TEST_F(PurchaseScenarioTest, ARefusedBmobOrderShowsAndPostsNothing) {
     startServer({"--payments", "bmob,apple"});
-    auto result = run("bmob create refuse\n" + formWith4000() + "tap-text 支付\nwait 2.5\nexpect-no-text 支付结果\nquit\n");
+    auto result =
+        run("bmob create refuse\n" + formWith4000() + "tap-text 支付\nwait 2.5\nexpect-no-text 支付结果\nquit\n");
     expectNothingSent();
     // The service was asked for the order, and refused it.
-    EXPECT_NE(result.errors.find("Bmob order not created: Error Domain=BmobPayErrorDomain Code=2"), std::string::npos)
-        << result.errors;
+    EXPECT_NE(result.errors.find(BmobRefusalLine), std::string::npos) << result.errors;
 }
 
 TEST_F(PurchaseScenarioTest, IpaynowHasTheEscapedPreSignTextSignedAndPaysWithIt) {
@@ -165,7 +167,8 @@ TEST_F(PurchaseScenarioTest, AFailedIpaynowSignRequestStartsNoPayment) {
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     auto requests = received();
     ASSERT_EQ(requests.size(), 2u) << "the online parameters and the failed sign request: " << requests.dump();
-    EXPECT_TRUE(requests[1]["path"].get<std::string>().starts_with("/api/v1/purchase/ipaynow_sign/")) << requests.dump();
+    EXPECT_TRUE(requests[1]["path"].get<std::string>().starts_with("/api/v1/purchase/ipaynow_sign/"))
+        << requests.dump();
     EXPECT_EQ(requests[1]["fault"], "html") << requests.dump();
     EXPECT_EQ(result.errors.find("payData"), std::string::npos) << "the plug-in was not called";
 }

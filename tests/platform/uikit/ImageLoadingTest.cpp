@@ -105,11 +105,11 @@ TEST_F(ImageLoadingTest, AnAddressThatGivesNoImageLeavesThePlaceholderAndIsNotKe
                                       server.baseURL() + "/dropped.png", std::string("http://127.0.0.1:1/closed.png")}) {
         SCOPED_TRACE(address);
         std::vector<std::shared_ptr<UIImage>> delivered;
-        RemoteImageCache::shared().loadImage(address,
-                                             [&](std::shared_ptr<UIImage> image) { delivered.push_back(image); });
+        auto& cache = RemoteImageCache::shared();
+        cache.loadImage(address, [&](std::shared_ptr<UIImage> image) { delivered.push_back(image); });
         ASSERT_TRUE(runUntil([&] { return !delivered.empty(); }));
         EXPECT_EQ(delivered.front(), nullptr);
-        EXPECT_EQ(RemoteImageCache::shared().cachedImage(address), nullptr);
+        EXPECT_EQ(cache.cachedImage(address), nullptr);
 
         auto view = UIImageView::create();
         showRemoteImage(view, NSURL::URLWithString(address), placeholder);
