@@ -11,8 +11,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/ImageLoading.h"
 #include "platform/uikit/UIGestureRecognizer.h"
-#include "platform/uikit/UIImageView+WebCache.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIToolbar.h"
 
@@ -215,7 +215,7 @@ void HomeController::loadAvatar() {
     // The avatar service's address of the saved number, built like the records tab's.
     auto url = NSURL::URLWithString(avatarAddress(std::to_string(savedNumber())));
     log.debug("重载头像" + (url ? "Optional(" + url->absoluteString() + ")" : std::string("nil")));
-    setImageWithURL(m_avatarImageView, url, UIImage::imageNamed("default_avatar.jpeg"));
+    showRemoteImage(m_avatarImageView, url, UIImage::imageNamed("default_avatar.jpeg"));
 }
 
 void HomeController::switchPurchase() {

@@ -4,7 +4,7 @@
 #include "Utils/UIColor+Zembu.h"
 #include "app/RecordText.h"
 #include "platform/foundation/NSURL.h"
-#include "platform/uikit/UIImageView+WebCache.h"
+#include "platform/uikit/ImageLoading.h"
 
 namespace zembu {
 
@@ -97,7 +97,7 @@ RecordCell::RecordCell(UITableViewCellStyle style, std::optional<std::string> re
 }
 
 void RecordCell::setRecord(const JsonValue& record) {
-    setImageWithURL(avatarView, NSURL::URLWithString(avatarAddress(record["account"].stringValue())),
+    showRemoteImage(avatarView, NSURL::URLWithString(avatarAddress(record["account"].stringValue())),
                     UIImage::imageNamed("default_avatar.jpeg"));
     detailLabel->setText(recordDetailText(record));
     statusLabel->setText(recordStatusText(record["status"].intValue()));

@@ -1,11 +1,14 @@
 #include "PaymentFixture.h"
 
 #include "Utils/DeviceManager.h"
+#include "Utils/Log.h"
 #include "Utils/RKUserDefaults.h"
 
 namespace zembu {
 namespace {
 
+// How the app logs an order the Bmob service refused to create.
+constexpr const char* BmobRefusalLine = "Bmob order not created: Error Domain=BmobPayErrorDomain Code=2";
 constexpr const char* BmobSignPath = "/api/v1/purchase/bmob_sign";
 // PlatformFixture's start time, 2016-01-05 08:30:00 UTC, in China.
 constexpr const char* StartTimeInChina = "20160105163000";
@@ -137,9 +140,14 @@ TEST_F(PaymentAlipayTest, BmobOrderIsPostedWithItsTradeNumberAsSoonAsItIsCreated
 TEST_F(PaymentAlipayTest, BmobOrderRefusedByTheServiceShowsAndPostsNothing) {
     setOnlinePayments({"bmob"});
     Bmob::setOrderCreation(BmobOrderCreation::Refused);
+    setUpLogger();
+    ::testing::internal::CaptureStderr();
     pay("12345", CardProductId::QQQuan, PurchaseType::Alipay);
     letThePaymentAppReturn();
     settle();
+    auto logged = ::testing::internal::GetCapturedStderr();
+    // The service was asked for the order, and refused it.
+    EXPECT_NE(logged.find(BmobRefusalLine), std::string::npos) << logged;
     EXPECT_TRUE(PaymentApp::handOvers().empty());
     EXPECT_TRUE(shownAlerts().empty());
     EXPECT_EQ(received(), nlohmann::json::array());

@@ -84,14 +84,15 @@ TEST_F(PaymentIpaynowTest, NoPaymentWithoutASignature) {
     struct Case {
         const char* fault; // null: the server is down
         const char* why;
+        const char* logged; // how the app tells the sign request's end
     };
     const Case cases[] = {
-        {"html", "the reply is not JSON"},
-        {"drop", "the connection closes without a reply"},
-        {"json500", "the reply holds no signature"},
-        {nullptr, "nobody answers"},
+        {"html", "the reply is not JSON", "Error Domain=NSCocoaErrorDomain Code=3840"},
+        {"drop", "the connection closes without a reply", "Error Domain=NSURLErrorDomain Code=-1005"},
+        {"json500", "the reply holds no signature", "the sign reply has no signature under \"data\""},
+        {nullptr, "nobody answers", "Error Domain=NSURLErrorDomain Code=-1004"},
     };
-    for (const auto& [fault, why] : cases) {
+    for (const auto& [fault, why, expectedLine] : cases) {
         SCOPED_TRACE(why);
         PaymentApp::reset();
         std::size_t signs = 0;
@@ -101,11 +102,15 @@ TEST_F(PaymentIpaynowTest, NoPaymentWithoutASignature) {
         } else {
             server->stop();
         }
+        setUpLogger();
+        ::testing::internal::CaptureStderr();
         pay("12345", CardProductId::QQQuan, PurchaseType::Alipay);
         if (fault)
             ASSERT_TRUE(runUntil([&] { return receivedCount(signs + 1, signPath()); }));
         settle();
         loop().runFor(PaymentApp::ReturnDelay + 0.5);
+        auto logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find(expectedLine), std::string::npos) << logged;
         EXPECT_TRUE(PaymentApp::handOvers().empty());
         EXPECT_TRUE(shownAlerts().empty());
     }

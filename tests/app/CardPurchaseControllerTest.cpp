@@ -99,6 +99,8 @@ TEST_F(CardPurchaseControllerTest, RowsOptionsTitleAndButtonByServiceAndOffer) {
 TEST_F(CardPurchaseControllerTest, ARowTapNeitherHighlightsNorSelects) {
     auto form = pushForm(CardType::QQZan);
     auto cell = form->inputCell();
+    auto touched = window->hitTest(cell->convertPoint({10, 10}, nullptr), nullptr);
+    ASSERT_TRUE(touched && touched->isDescendantOfView(cell.get())) << "the touch lands in the row";
     window->touchDown(cell->convertPoint({10, 10}, nullptr));
     EXPECT_FALSE(cell->isHighlighted());
     window->touchUp(cell->convertPoint({10, 10}, nullptr));

@@ -182,7 +182,7 @@ TEST_F(CardPurchaseTableViewTest, AFailedFreeOrderKeepsTheFlagOpensTheStorePageA
 
 TEST_F(CardPurchaseTableViewTest, OtherProductRowsDoNothingWhateverThePaymentMethod) {
     receiveOnlineParams({{"status", 1}, {"payments", {"apple", "alipay"}}});
-    showCards({CardProductId::QQQuan, CardProductId::QQZan1000});
+    showCards({CardProductId::QQQuan, CardProductId::QQZan1000, CardProductId::QQQuanRate});
     for (auto type : {PurchaseType::Alipay, PurchaseType::Apple}) {
         panel->purchaseSwitch()->setPurchaseType(type);
         tapText("圈圈赞全部99+ (¥6)");
@@ -192,6 +192,10 @@ TEST_F(CardPurchaseTableViewTest, OtherProductRowsDoNothingWhateverThePaymentMet
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(storePagesOpened().empty());
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey("isRated"));
+
+    // Taps reach the panel's rows: the free row's acts.
+    tapText("圈圈赞全部99+ (五星好评领取)");
+    EXPECT_EQ(storePagesOpened(), std::vector<std::string>{storePage()});
 }
 
 } // namespace

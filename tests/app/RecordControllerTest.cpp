@@ -101,8 +101,12 @@ TEST_F(RecordControllerTest, RepliesWithoutRecordsShowOnlyTheFooter) {
         {"data not a list", testing::CannedReply::json(R"({"data": {"account": "12345"}})")},
         {"not JSON", testing::CannedReply::html("<html>502 Bad Gateway</html>", 502)},
     };
+    auto earlier = nlohmann::json{{"data", {row("1", 100, 1000, 0, "2016-01-05T08:30:00Z")}}};
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
+        // A row from an earlier visit, which the reply must take away.
+        showRecords(testing::CannedReply::json(earlier.dump()));
+        ASSERT_EQ(rowCount(), 1);
         showRecords(reply);
         EXPECT_EQ(rowCount(), 0);
         EXPECT_TRUE(showsText("没有更多了"));

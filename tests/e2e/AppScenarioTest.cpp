@@ -6,6 +6,7 @@
 #include "support/AppProcess.h"
 #include "support/PinnedRegion.h"
 #include "support/ServerProcess.h"
+#include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -15,6 +16,12 @@ namespace zembu {
 namespace {
 
 constexpr const char* DeviceId = "9A1DBEC1-C4C1-4422-865B-2073738CDE05";
+
+// A finished order of this device from before, as the server's records hold it.
+nlohmann::json earlierRecord() {
+    return {{"device_id", DeviceId}, {"account", "10086"}, {"type", 200},
+            {"n_count", 99},         {"status", 200},      {"create_time", "2016-01-05T08:30:00"}};
+}
 
 double now() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -36,6 +43,13 @@ protected:
         auto result = app.run(script);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         return result;
+    }
+
+    // Server flags that serve `rows` as records besides the posted orders.
+    std::vector<std::string> seedRecords(const nlohmann::json& rows) {
+        auto file = m_seeds.path() / "records.json";
+        JsonFile::save(file, rows);
+        return {"--seed-records", file.string()};
     }
 
     // The server's records of requests to `path`.
@@ -64,6 +78,9 @@ protected:
 
     std::unique_ptr<testing::ServerProcess> server;
     testing::AppProcess app;
+
+private:
+    testing::TemporaryFolder m_seeds;
 };
 
 TEST_F(AppScenarioTest, LaunchAsksForTheOnlineParametersAsThisDevice) {
@@ -149,21 +166,13 @@ TEST_F(AppScenarioTest, TheFreeOfferTitleFollowsTheOnlineStatusAndTheRatedFlag) 
 }
 
 TEST_F(AppScenarioTest, RecordsShowTheOrdersOfThisDeviceWithTheirTextsAndTimes) {
-    testing::TemporaryFolder seeds;
-    auto seedFile = seeds.path() / "records.json";
-    JsonFile::save(seedFile, nlohmann::json::array({{{"device_id", DeviceId},
-                                                     {"account", "10086"},
-                                                     {"type", 200},
-                                                     {"n_count", 99},
-                                                     {"status", 200},
-                                                     {"create_time", "2016-01-05T08:30:00"}},
-                                                    {{"device_id", "ANOTHER-DEVICE"},
-                                                     {"account", "55555"},
-                                                     {"type", 100},
-                                                     {"n_count", 1000},
-                                                     {"status", 0},
-                                                     {"create_time", "2016-01-05T08:30:00Z"}}}));
-    startServer({"--seed-records", seedFile.string()});
+    startServer(seedRecords(nlohmann::json::array({earlierRecord(),
+                                                   {{"device_id", "ANOTHER-DEVICE"},
+                                                    {"account", "55555"},
+                                                    {"type", 100},
+                                                    {"n_count", 1000},
+                                                    {"status", 0},
+                                                    {"create_time", "2016-01-05T08:30:00Z"}}})));
     postOrder(100, "12345", 8000);
     postOrder(400, "67890", 5000);
 
@@ -192,11 +201,19 @@ TEST_F(AppScenarioTest, RecordsShowTheOrdersOfThisDeviceWithTheirTextsAndTimes) 
 }
 
 TEST_F(AppScenarioTest, AFailingServerLeavesTheRecordsEmptyAndTheAppRunning) {
+    // This device has a record on the server, which a working server would show.
+    auto flags = seedRecords(nlohmann::json::array({earlierRecord()}));
     for (const char* fault : {"html", "json500", "drop"}) {
         SCOPED_TRACE(fault);
-        startServer({"--fault", fault});
-        run("wait-text QQ业务\ntap-text 记录\nwait-text 没有更多了\nwait 0.3\nexpect-no-text 账号\n"
-            "tap-text 首页\nexpect-text 手机名片赞\nquit\n");
+        auto withFault = flags;
+        withFault.insert(withFault.end(), {"--fault", fault});
+        startServer(withFault);
+        auto result = run("wait-text QQ业务\ntap-text 记录\nwait-text 没有更多了\nwait 0.3\ntexts\n"
+                          "tap-text 首页\nexpect-text 手机名片赞\nquit\n");
+        EXPECT_EQ(result.output.find("10086"), std::string::npos) << result.output;
+        auto asked = requestsTo("/api/v1/cards/");
+        ASSERT_FALSE(asked.empty()) << "the records were asked for";
+        EXPECT_EQ(asked.back()["fault"], fault) << asked.back().dump();
     }
 }
 

@@ -15,6 +15,8 @@ namespace {
 constexpr const char* DeviceId = "6F1C0D2E-8B7A-4E3F-9C5D-1A2B3C4D5E6F";
 constexpr const char* CardsPath = "/api/v1/cards/";
 constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
+// How the app logs an order the Bmob service refused to create.
+constexpr const char* BmobRefusalLine = "Bmob order not created: Error Domain=BmobPayErrorDomain Code=2";
 class PurchaseScenarioTest : public testing::AppScenarioFixture {
 protected:
     PurchaseScenarioTest() : AppScenarioFixture(DeviceId) {}
@@ -46,14 +48,19 @@ TEST_F(PurchaseScenarioTest, StoreRefusalsShowTheirWordsAndPostNothing) {
         const char* name;
         const char* steering;
         std::string screen;
+        nlohmann::json storeErrors; // the error codes of the transactions the store keeps
     };
     const Case cases[] = {
+        // The store's sheet for the 4000 product comes up, then goes with the user's cancel.
         {"cancelled", "store outcome cancelled",
-         "wait 3\nexpect-no-text 支付结果\nexpect-no-text 错误\n"},
+         "wait-text ¥12.00\nwait 3\nexpect-no-text ¥12.00\nexpect-no-text 支付结果\nexpect-no-text 错误\n",
+         {2}},
         {"in-app purchase disabled", "store can-pay off",
-         "expect-text 设备禁止应用内购买\nexpect-no-text 正在加载商品信息\nwait 1.6\nexpect-no-text 设备禁止应用内购买\n"},
+         "expect-text 设备禁止应用内购买\nexpect-no-text 正在加载商品信息\nwait 1.6\nexpect-no-text 设备禁止应用内购买\n",
+         nlohmann::json::array()},
         {"no product", "store products none",
-         "wait-text 错误\nexpect-text 获取商品失败, 请联系我们\ntap-text 好的\nexpect-no-text 错误\n"},
+         "wait-text 错误\nexpect-text 获取商品失败, 请联系我们\ntap-text 好的\nexpect-no-text 错误\n",
+         nlohmann::json::array()},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -61,6 +68,12 @@ TEST_F(PurchaseScenarioTest, StoreRefusalsShowTheirWordsAndPostNothing) {
         startServer({"--payments", "apple,alipay"});
         run(std::string(row.steering) + "\n" + formWith4000() + "tap-text 苹果\ntap-text 支付\n" + row.screen + "quit\n");
         expectNothingSent();
+        auto stored = storeFile(); // null while the store has kept nothing
+        auto errors = nlohmann::json::array();
+        if (stored.contains("transactions"))
+            for (const auto& transaction : stored["transactions"])
+                errors.push_back(transaction.value("errorCode", -1));
+        EXPECT_EQ(errors, row.storeErrors) << stored.dump();
     }
 }
 
@@ -107,8 +120,11 @@ TEST_F(PurchaseScenarioTest, BmobPostsTheOrderWithItsTradeNumberOnceCreated) {
 
 TEST_F(PurchaseScenarioTest, ARefusedBmobOrderShowsAndPostsNothing) {
     startServer({"--payments", "bmob,apple"});
-    run("bmob create refuse\n" + formWith4000() + "tap-text 支付\nwait 2.5\nexpect-no-text 支付结果\nquit\n");
+    auto result =
+        run("bmob create refuse\n" + formWith4000() + "tap-text 支付\nwait 2.5\nexpect-no-text 支付结果\nquit\n");
     expectNothingSent();
+    // The service was asked for the order, and refused it.
+    EXPECT_NE(result.errors.find(BmobRefusalLine), std::string::npos) << result.errors;
 }
 
 TEST_F(PurchaseScenarioTest, IpaynowHasTheEscapedPreSignTextSignedAndPaysWithIt) {
@@ -149,7 +165,11 @@ TEST_F(PurchaseScenarioTest, AFailedIpaynowSignRequestStartsNoPayment) {
     server->setFault("html");
     auto result = running.get();
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(received().size(), 2u) << "the online parameters and the failed sign request: " << received().dump();
+    auto requests = received();
+    ASSERT_EQ(requests.size(), 2u) << "the online parameters and the failed sign request: " << requests.dump();
+    EXPECT_TRUE(requests[1]["path"].get<std::string>().starts_with("/api/v1/purchase/ipaynow_sign/"))
+        << requests.dump();
+    EXPECT_EQ(requests[1]["fault"], "html") << requests.dump();
     EXPECT_EQ(result.errors.find("payData"), std::string::npos) << "the plug-in was not called";
 }
 

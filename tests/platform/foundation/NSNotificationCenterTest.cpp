@@ -55,10 +55,13 @@ TEST(NSNotificationCenterTest, ADestroyedObserverReceivesNothingAndIsDropped) {
 TEST(NSNotificationCenterTest, RemovedObserverReceivesNothing) {
     NSNotificationCenter center;
     auto listener = std::make_shared<Listener>();
+    auto stayed = std::make_shared<Listener>();
     center.addObserver(listener, "ping", "Tick");
+    center.addObserver(stayed, "ping", "Tick");
     center.removeObserver(listener.get());
     center.post("Tick");
     EXPECT_EQ(listener->pings, 0);
+    EXPECT_EQ(stayed->pings, 1) << "the post went out";
 }
 
 TEST(NSObjectTest, PerformSelectorRunsTheMappedMemberAndRefusesUnknownSelectors) {

@@ -30,6 +30,7 @@ TEST_F(NSUserDefaultsTest, ValuesSurviveANewProcess) {
 
 TEST_F(NSUserDefaultsTest, SuitesAreApartFromTheStandardDefaults) {
     NSUserDefaults::standardUserDefaults()->setBool(true, "Rated");
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey("Rated"));
     EXPECT_FALSE(NSUserDefaults::suiteNamed("zembu")->boolForKey("Rated"));
 }
 
@@ -38,9 +39,11 @@ TEST_F(NSUserDefaultsTest, MissingAndRemovedValuesReadAsDefaults) {
     EXPECT_FALSE(suite->boolForKey("Rated"));
     EXPECT_EQ(suite->stringForKey("QQAccount"), std::nullopt);
     suite->setString("12345", "QQAccount");
+    ASSERT_EQ(suite->stringForKey("QQAccount"), "12345");
     suite->removeObjectForKey("QQAccount");
     EXPECT_EQ(suite->stringForKey("QQAccount"), std::nullopt);
     suite->setBool(true, "Name");
+    ASSERT_TRUE(suite->boolForKey("Name"));
     EXPECT_EQ(suite->stringForKey("Name"), std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/PlatformFixture.h"
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -75,7 +76,9 @@ TEST_F(RunLoopTest, TasksPostedByWorkerThreadsRunOnTheMainThread) {
 }
 
 TEST_F(RunLoopTest, RunUntilGivesUpAfterItsTimeout) {
+    auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(loop().runUntil([] { return false; }, 0.05));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50)) << "it waited first";
 }
 
 TEST_F(RunLoopTest, RunStopsWhenATaskStopsIt) {

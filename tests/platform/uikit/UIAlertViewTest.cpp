@@ -77,6 +77,7 @@ TEST_F(UIAlertViewTest, BlocksTapsBelowUntilItsButtonIsTapped) {
 TEST_F(UIAlertViewTest, WithoutDelegateTheButtonOnlyDismisses) {
     auto alert = UIAlertView::create("错误", "获取商品失败, 请联系我们", {}, "好的");
     alert->show();
+    ASSERT_TRUE(alert->isVisible());
     window->tap(buttonCentre(*alert));
     EXPECT_FALSE(alert->isVisible());
 }

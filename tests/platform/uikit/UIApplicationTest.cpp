@@ -2,8 +2,11 @@
 #include "platform/foundation/NSURL.h"
 #include "support/PlatformFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace zembu {
 namespace {
@@ -75,6 +78,14 @@ TEST_F(UIApplicationTest, ADamagedFileIsSetAsideAndTheAppStartsEmpty) {
     EXPECT_EQ(app->applicationIconBadgeNumber(), 0);
     EXPECT_TRUE(app->scheduledLocalNotifications().empty());
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "application.json"));
+
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder()))
+        if (entry.path().filename().string().starts_with("application.json.damaged-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << "set aside, not deleted";
+    std::ifstream kept(aside.front());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"applicationIconBadgeNumber\": 4,");
 }
 
 TEST_F(UIApplicationTest, AnAddressUnderAnOwnSchemeReachesTheDelegateOnALaterTurn) {

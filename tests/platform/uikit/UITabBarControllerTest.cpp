@@ -119,9 +119,11 @@ TEST_F(UITabBarControllerTest, AScreenThatHidesTheBottomBarHidesTheTabBarWhileOn
 }
 
 TEST_F(UITabBarControllerTest, AnIndexBeyondTheTabsIsRefused) {
+    tabs->setSelectedIndex(1);
+    ASSERT_EQ(tabs->selectedIndex(), 1u);
     tabs->setSelectedIndex(2);
-    EXPECT_EQ(tabs->selectedIndex(), 0u);
-    EXPECT_TRUE(isOnScreen(home));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_TRUE(isOnScreen(records));
 }
 
 TEST_F(UITabBarControllerTest, OriginalImagesKeepTheirColoursAndTemplatesTakeTheTint) {

@@ -17,20 +17,20 @@
 namespace zembu {
 
 // Images by address, for image views: fetched through the HTTP client, decoded on a worker
-// thread of the manager's own, and kept in memory (the most recently used `CacheCapacity`).
+// thread of the cache's own, and kept in memory (the most recently used `CacheCapacity`).
 //
 // Guarantees: the calls are main-thread only; a load's completion runs exactly once, on the main
 // queue, on a later turn, with the image or with null when the address gave no image (a failed
 // transfer, a status other than 2xx, data that is no image); only images go into the cache.
-class WebImageManager {
+class RemoteImageCache {
 public:
     using Completion = std::function<void(std::shared_ptr<UIImage> image)>;
     static constexpr std::size_t CacheCapacity = 256;
 
-    static WebImageManager& shared();
-    ~WebImageManager();
-    WebImageManager(const WebImageManager&) = delete;
-    WebImageManager& operator=(const WebImageManager&) = delete;
+    static RemoteImageCache& shared();
+    ~RemoteImageCache();
+    RemoteImageCache(const RemoteImageCache&) = delete;
+    RemoteImageCache& operator=(const RemoteImageCache&) = delete;
 
     // The image kept for `url`, null when none is.
     std::shared_ptr<UIImage> cachedImage(const std::string& url);
@@ -39,7 +39,7 @@ public:
     void clearMemory();
 
 private:
-    WebImageManager();
+    RemoteImageCache();
     void decodeLoop();
     void finish(std::uint64_t load, const std::string& url, std::shared_ptr<UIImage> image);
     void store(const std::string& url, const std::shared_ptr<UIImage>& image);

@@ -1,8 +1,8 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/uikit/UIImageView+WebCache.h"
-#include "platform/uikit/WebImageManager.h"
+#include "platform/uikit/ImageLoading.h"
+#include "platform/uikit/RemoteImageCache.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PlatformFixture.h"
 #include "support/ServerProcess.h"
@@ -31,11 +31,11 @@ UIColor topMiddle(const std::shared_ptr<UIImage>& image) {
     return image->cgImage()->colorAtPixel(image->cgImage()->width() / 2, 5);
 }
 
-class ImageLoaderTest : public testing::PlatformFixture {
+class ImageLoadingTest : public testing::PlatformFixture {
 protected:
     void SetUp() override {
         PlatformFixture::SetUp();
-        WebImageManager::shared().clearMemory();
+        RemoteImageCache::shared().clearMemory();
         placeholder = filledImage(UIColor::grayColor(), 1);
     }
 
@@ -55,11 +55,11 @@ private:
     testing::TemporaryFolder m_folder;
 };
 
-TEST_F(ImageLoaderTest, ThePlaceholderShowsFirstThenTheImageFromTheAvatarService) {
+TEST_F(ImageLoadingTest, ThePlaceholderShowsFirstThenTheImageFromTheAvatarService) {
     testing::ServerProcess server;
     auto url = NSURL::URLWithString(server.baseUrl() + "/qzone/12341/12341/100");
     auto view = UIImageView::create();
-    setImageWithURL(view, url, placeholder);
+    showRemoteImage(view, url, placeholder);
     EXPECT_EQ(view->image(), placeholder);
 
     ASSERT_TRUE(runUntil([&] { return view->image() != placeholder; }));
@@ -69,12 +69,12 @@ TEST_F(ImageLoaderTest, ThePlaceholderShowsFirstThenTheImageFromTheAvatarService
 
     // The same address again shows at once, from memory, without asking the server.
     auto other = UIImageView::create();
-    setImageWithURL(other, url, placeholder);
+    showRemoteImage(other, url, placeholder);
     EXPECT_EQ(other->image(), view->image());
     EXPECT_EQ(server.receivedRequests().size(), 1u);
 }
 
-TEST_F(ImageLoaderTest, AReusedViewEndsWithTheImageOfItsLatestAddress) {
+TEST_F(ImageLoadingTest, AReusedViewEndsWithTheImageOfItsLatestAddress) {
     testing::LoopbackHttpServer server;
     auto earlier = CannedReply{200, pngBytes(UIColor::redColor()), "image/png"};
     earlier.delaySeconds = 0.3;
@@ -83,11 +83,11 @@ TEST_F(ImageLoaderTest, AReusedViewEndsWithTheImageOfItsLatestAddress) {
     auto earlierURL = NSURL::URLWithString(server.baseURL() + "/earlier.png");
 
     auto reused = UIImageView::create();
-    setImageWithURL(reused, earlierURL, placeholder);
-    setImageWithURL(reused, NSURL::URLWithString(server.baseURL() + "/latest.png"), placeholder);
+    showRemoteImage(reused, earlierURL, placeholder);
+    showRemoteImage(reused, NSURL::URLWithString(server.baseURL() + "/latest.png"), placeholder);
     // Another view that still wants the earlier address gets it.
     auto stillWaiting = UIImageView::create();
-    setImageWithURL(stillWaiting, earlierURL, placeholder);
+    showRemoteImage(stillWaiting, earlierURL, placeholder);
 
     ASSERT_TRUE(runUntil([&] { return stillWaiting->image() != placeholder; }));
     EXPECT_TRUE(topMiddle(stillWaiting->image()).isApproximately(UIColor::redColor(), 0.02));
@@ -96,7 +96,7 @@ TEST_F(ImageLoaderTest, AReusedViewEndsWithTheImageOfItsLatestAddress) {
         << "the earlier address arrived last and must not show";
 }
 
-TEST_F(ImageLoaderTest, AnAddressThatGivesNoImageLeavesThePlaceholderAndIsNotKept) {
+TEST_F(ImageLoadingTest, AnAddressThatGivesNoImageLeavesThePlaceholderAndIsNotKept) {
     testing::LoopbackHttpServer server;
     server.reply("/missing.png", CannedReply::json(R"({"error": "not found"})", 404));
     server.reply("/page", CannedReply::html("<p>not an image</p>"));
@@ -105,13 +105,14 @@ TEST_F(ImageLoaderTest, AnAddressThatGivesNoImageLeavesThePlaceholderAndIsNotKep
                                       server.baseURL() + "/dropped.png", std::string("http://127.0.0.1:1/closed.png")}) {
         SCOPED_TRACE(address);
         std::vector<std::shared_ptr<UIImage>> delivered;
-        WebImageManager::shared().loadImage(address, [&](std::shared_ptr<UIImage> image) { delivered.push_back(image); });
+        auto& cache = RemoteImageCache::shared();
+        cache.loadImage(address, [&](std::shared_ptr<UIImage> image) { delivered.push_back(image); });
         ASSERT_TRUE(runUntil([&] { return !delivered.empty(); }));
         EXPECT_EQ(delivered.front(), nullptr);
-        EXPECT_EQ(WebImageManager::shared().cachedImage(address), nullptr);
+        EXPECT_EQ(cache.cachedImage(address), nullptr);
 
         auto view = UIImageView::create();
-        setImageWithURL(view, NSURL::URLWithString(address), placeholder);
+        showRemoteImage(view, NSURL::URLWithString(address), placeholder);
         loop().runUntil([] { return false; }, 0.2);
         EXPECT_EQ(view->image(), placeholder);
     }

@@ -1,7 +1,7 @@
-#include "platform/uikit/UIImageView+WebCache.h"
+#include "platform/uikit/ImageLoading.h"
 
 #include "platform/foundation/NSURL.h"
-#include "platform/uikit/WebImageManager.h"
+#include "platform/uikit/RemoteImageCache.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ std::unordered_map<std::uint64_t, std::string>& wantedAddresses() {
 
 } // namespace
 
-void setImageWithURL(const std::shared_ptr<UIImageView>& imageView, const std::shared_ptr<NSURL>& url,
+void showRemoteImage(const std::shared_ptr<UIImageView>& imageView, const std::shared_ptr<NSURL>& url,
                      std::shared_ptr<UIImage> placeholder) {
     if (!imageView)
         return;
@@ -31,8 +31,8 @@ void setImageWithURL(const std::shared_ptr<UIImageView>& imageView, const std::s
         return;
     }
     const std::string& address = url->absoluteString();
-    auto& manager = WebImageManager::shared();
-    if (auto cached = manager.cachedImage(address)) {
+    auto& cache = RemoteImageCache::shared();
+    if (auto cached = cache.cachedImage(address)) {
         wanted.erase(serial);
         imageView->setImage(std::move(cached));
         return;
@@ -40,7 +40,7 @@ void setImageWithURL(const std::shared_ptr<UIImageView>& imageView, const std::s
     wanted[serial] = address;
     imageView->setImage(std::move(placeholder));
     std::weak_ptr<UIImageView> weakView = imageView;
-    manager.loadImage(address, [weakView, serial, address](std::shared_ptr<UIImage> image) {
+    cache.loadImage(address, [weakView, serial, address](std::shared_ptr<UIImage> image) {
         auto& wanted = wantedAddresses();
         auto entry = wanted.find(serial);
         // A later call for this view owns the entry now.

@@ -1,4 +1,4 @@
-#include "platform/uikit/WebImageManager.h"
+#include "platform/uikit/RemoteImageCache.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/foundation/RunLoop.h"
@@ -6,19 +6,19 @@
 
 namespace zembu {
 
-WebImageManager& WebImageManager::shared() {
-    static WebImageManager manager;
-    return manager;
+RemoteImageCache& RemoteImageCache::shared() {
+    static RemoteImageCache cache;
+    return cache;
 }
 
-WebImageManager::WebImageManager() {
+RemoteImageCache::RemoteImageCache() {
     // The run loop and the HTTP client are made first, so they outlive the worker that posts to them.
     RunLoop::main();
     HttpClient::shared();
     m_worker = std::thread([this] { decodeLoop(); });
 }
 
-WebImageManager::~WebImageManager() {
+RemoteImageCache::~RemoteImageCache() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -27,7 +27,7 @@ WebImageManager::~WebImageManager() {
     m_worker.join();
 }
 
-void WebImageManager::decodeLoop() {
+void RemoteImageCache::decodeLoop() {
     for (;;) {
         std::function<void()> decode;
         {
@@ -42,7 +42,7 @@ void WebImageManager::decodeLoop() {
     }
 }
 
-std::shared_ptr<UIImage> WebImageManager::cachedImage(const std::string& url) {
+std::shared_ptr<UIImage> RemoteImageCache::cachedImage(const std::string& url) {
     auto found = m_cache.find(url);
     if (found == m_cache.end())
         return nullptr;
@@ -50,7 +50,7 @@ std::shared_ptr<UIImage> WebImageManager::cachedImage(const std::string& url) {
     return found->second->second;
 }
 
-void WebImageManager::store(const std::string& url, const std::shared_ptr<UIImage>& image) {
+void RemoteImageCache::store(const std::string& url, const std::shared_ptr<UIImage>& image) {
     if (auto found = m_cache.find(url); found != m_cache.end()) {
         m_recent.erase(found->second);
         m_cache.erase(found);
@@ -63,12 +63,12 @@ void WebImageManager::store(const std::string& url, const std::shared_ptr<UIImag
     }
 }
 
-void WebImageManager::clearMemory() {
+void RemoteImageCache::clearMemory() {
     m_cache.clear();
     m_recent.clear();
 }
 
-void WebImageManager::loadImage(const std::string& url, Completion completion) {
+void RemoteImageCache::loadImage(const std::string& url, Completion completion) {
     std::uint64_t load = m_nextLoad++;
     m_waiting.emplace(load, std::move(completion));
     HttpRequest request;
@@ -96,7 +96,7 @@ void WebImageManager::loadImage(const std::string& url, Completion completion) {
     });
 }
 
-void WebImageManager::finish(std::uint64_t load, const std::string& url, std::shared_ptr<UIImage> image) {
+void RemoteImageCache::finish(std::uint64_t load, const std::string& url, std::shared_ptr<UIImage> image) {
     if (image)
         store(url, image);
     auto waiting = m_waiting.extract(load);
