@@ -33,6 +33,17 @@ protected:
     // The store's purchase dialogue ends, in the steered outcome.
     static void confirm() { loop().runFor(SKPaymentQueue::ConfirmationDelay); }
 
+    // A purchase for 12345 whose post the server answers with a 500: purchased, unfinished.
+    std::shared_ptr<SKPaymentTransaction> purchaseNotTaken(CardProductId product) {
+        server->setFault("json500");
+        auto transaction = payWithApple("12345", product);
+        confirm();
+        EXPECT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
+        settle();
+        EXPECT_EQ(transactions().size(), 1u);
+        return transaction;
+    }
+
     static nlohmann::json order(const std::string& account, CardProductId product,
                                 const std::string& transactionId) {
         return {{"device_id", DeviceManager::sharedManager().deviceId()},
@@ -152,11 +163,8 @@ TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedAtThe
 }
 
 TEST_F(PaymentAppleTest, EveryPostOfATransactionSendsTheRecordOfItsFirstPost) {
-    server->setFault("json500");
-    auto transaction = payWithApple("12345", CardProductId::QQRenqi5000);
-    confirm();
-    ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
-    settle();
+    auto transaction = purchaseNotTaken(CardProductId::QQRenqi5000);
+    ASSERT_TRUE(transaction);
     auto transactionId = *transaction->transactionIdentifier();
     auto first = order("12345", CardProductId::QQRenqi5000, transactionId);
     EXPECT_EQ(StoreOrderRecords::recordOf(transactionId), first) << "kept with the transaction";
@@ -174,12 +182,8 @@ TEST_F(PaymentAppleTest, EveryPostOfATransactionSendsTheRecordOfItsFirstPost) {
 }
 
 TEST_F(PaymentAppleTest, APostNotTakenGoesAgainWhenAskedOnceAtATime) {
-    server->setFault("json500");
-    auto transaction = payWithApple("12345", CardProductId::QQZan8000);
-    confirm();
-    ASSERT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
-    settle();
-    ASSERT_EQ(transactions().size(), 1u);
+    auto transaction = purchaseNotTaken(CardProductId::QQZan8000);
+    ASSERT_TRUE(transaction);
 
     server->setFault("delay:300");
     // As on two returns to the foreground in quick succession.
