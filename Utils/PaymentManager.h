@@ -99,8 +99,8 @@ private:
     void postPurchase(const std::shared_ptr<SKPaymentTransaction>& transaction);
     // The record of a first post, kept with the transaction before it goes; absent (logged) when
     // it cannot be built or kept.
-    std::optional<nlohmann::json> firstRecordOf(const SKPaymentTransaction& transaction,
-                                                const std::string& transactionIdentifier);
+    static std::optional<nlohmann::json> firstRecordOf(const SKPaymentTransaction& transaction,
+                                                       const std::string& transactionIdentifier);
     void heardOfPurchase(const std::shared_ptr<SKPaymentTransaction>& transaction,
                          const std::string& transactionIdentifier, const nlohmann::json& record,
                          NetworkManager::Acknowledgement acknowledgement, long statusCode);
