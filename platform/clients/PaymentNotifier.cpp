@@ -233,18 +233,25 @@ void PaymentNotifier::heard(std::uint64_t number, const HttpResponse& response) 
 
 void PaymentNotifier::setAside(const Entry& entry, long status) {
     auto name = nameOf(entry);
-    auto refused = JsonFile::load(m_refusedFile, holdsNotifications, JsonFileGenerations::KeepPrevious);
+    // A damaged file is set aside by the loading, not overwritten: nothing set aside is lost.
+    auto refused = JsonFile::load(m_refusedFile, holdsNotifications);
     if (refused.is_null())
         refused = {{"notifications", nlohmann::json::array()}};
+    auto& notifications = refused["notifications"];
     auto record = toJson(entry.description, entry.request);
-    record["status"] = status;
-    record["refusedAt"] = RunLoop::main().now();
-    refused["notifications"].push_back(std::move(record));
-    // Written aside before it leaves the kept file, so that it is always in one of the two.
-    if (!JsonFile::save(m_refusedFile, refused, JsonFileGenerations::KeepPrevious)) {
-        platformLog.error(name + " refused for good (status " + std::to_string(status) +
-                          ") could not be set aside; kept, to be posted again at the next launch");
-        return;
+    // Already there when the process ended before the notification left the kept file.
+    bool known = std::any_of(notifications.begin(), notifications.end(), [&](const nlohmann::json& aside) {
+        return aside.is_object() && aside.value("request", nlohmann::json()) == record["request"];
+    });
+    if (!known) {
+        record["status"] = status;
+        notifications.push_back(std::move(record));
+        // Written aside before it leaves the kept file, so that it is always in one of the two.
+        if (!JsonFile::save(m_refusedFile, refused)) {
+            platformLog.error(name + ", refused for good (status " + std::to_string(status) +
+                              "), could not be set aside; it stays kept");
+            return;
+        }
     }
     platformLog.warning(name + " refused for good (status " + std::to_string(status) + "); set aside in " +
                         m_refusedFile.string() + ", not posted again");

@@ -28,9 +28,10 @@ enum class PaymentService { BeeCloud, Ipaynow };
 // A notification not taken is posted again after each of `RetryDelays` seconds while the process
 // runs, then waits; every kept notification is posted again at launch and at every return to the
 // foreground (`followApplicationLifecycle`), each time on the same schedule. A reply that refuses
-// it for good (a 4xx other than 408 and 429) sets it aside in "<service>/notifications-refused.json",
-// kept for someone to look at and never posted again. A damaged file is set aside and the generation
-// before it read instead; a notification that cannot be read is set aside on its own.
+// it for good (a 4xx other than 408 and 429) sets it aside, once, with the status, in
+// "<service>/notifications-refused.json", kept for someone to look into and never posted again. A
+// damaged file is set aside and the generation before it read instead; a notification that cannot
+// be read is set aside on its own.
 //
 // Log lines name a notification by its description and address, never by its body or headers:
 // they are signed. Main thread only.

@@ -147,6 +147,22 @@ TEST_F(PaymentNotifierTest, EachReplyTakesKeepsOrSetsAsideTheNotification) {
     EXPECT_EQ(logged.find(Signature), std::string::npos) << "the signature is not logged: " << logged;
 }
 
+// The process ended after the refused notification was set aside, before it left the kept file.
+TEST_F(PaymentNotifierTest, ANotificationRefusedAgainIsSetAsideOnce) {
+    merchant.setDefaultReply(CannedReply::json(R"({"error":"bad signature"})", 401));
+    notify();
+    afterReplies();
+    ASSERT_EQ(refused().size(), 1u);
+    JsonFile::save(
+        PaymentNotifier::keptFile(PaymentService::Ipaynow),
+        {{"notifications", {{{"description", "test notification"}, {"request", refused()[0]["request"]}}}}});
+    startNewProcess();
+    UIApplication::sharedApplication()->finishLaunching();
+    EXPECT_EQ(afterReplies(), 2u);
+    EXPECT_EQ(refused().size(), 1u);
+    EXPECT_EQ(kept(), nlohmann::json::array());
+}
+
 TEST_F(PaymentNotifierTest, AnUndeliveredNotificationIsSentAgainAfter5_30And120SecondsThenKept) {
     merchant.setDefaultReply(CannedReply::json(R"({"error":"down"})", 503));
     ::testing::internal::CaptureStderr();
