@@ -123,6 +123,8 @@ void Sandbox::configure(const SandboxSettings& settings) {
     BeeCloud::setWebhookURL(settings.beeCloudWebhookURL);
     BeeCloud::setMasterSecret(settings.beeCloudMasterSecret);
     IpaynowPlugin::setSignSecret(settings.ipaynowSignSecret);
+    // The services post what they kept when the app launches and whenever it comes back.
+    PaymentNotifier::followApplicationLifecycle();
 }
 
 void Sandbox::reset() {

@@ -29,7 +29,8 @@ public:
     // done now.
     static std::optional<std::string> perform(std::string_view line);
 
-    // Hands the stand-ins their settings (at start-up).
+    // Hands the stand-ins their settings, and has the payment services follow the application's
+    // launch and returns to the foreground (at start-up).
     static void configure(const SandboxSettings& settings);
 
     // Every stand-in as in a fresh process with default steering and no settings (between tests).

@@ -3,6 +3,7 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/JsonFile.h"
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -66,6 +67,8 @@ bool UIApplication::finishLaunching(const nlohmann::json& launchOptions) {
     auto delegate = m_delegate;
     bool launched =
         delegate ? delegate->application_didFinishLaunchingWithOptions(*this, launchOptions) : true;
+    NSNotificationCenter::defaultCenter().post(UIApplicationDidFinishLaunchingNotification,
+                                               shared_from_this());
     m_state = UIApplicationState::Active;
     if (delegate)
         delegate->applicationDidBecomeActive(*this);
@@ -89,6 +92,8 @@ void UIApplication::enterForeground() {
     auto delegate = m_delegate;
     if (delegate)
         delegate->applicationWillEnterForeground(*this);
+    NSNotificationCenter::defaultCenter().post(UIApplicationWillEnterForegroundNotification,
+                                               shared_from_this());
     m_state = UIApplicationState::Active;
     if (delegate)
         delegate->applicationDidBecomeActive(*this);

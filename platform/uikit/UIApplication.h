@@ -20,6 +20,14 @@ class UIWindow;
 
 enum class UIApplicationState { Active, Inactive, Background };
 
+// Posted by the shared application (as the object) once the delegate has finished launching, and
+// on every return to the foreground once the delegate has heard of it, for the parts of the
+// platform that act at these moments whatever the app does.
+inline constexpr const char* UIApplicationDidFinishLaunchingNotification =
+    "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* UIApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+
 // The running app as the platform sees it. Main thread only.
 //
 // The icon badge number and the pending local notifications belong to the installed app, not to
@@ -57,8 +65,9 @@ public:
     const std::shared_ptr<UIApplicationDelegate>& delegate() const { return m_delegate; }
 
     // Lifecycle, as the platform drives it: launch (then active), leaving for the background,
-    // coming back, termination. Each calls the delegate's handlers in the platform's order; a call
-    // that does not fit the current state (coming back while active) is ignored.
+    // coming back, termination. Each calls the delegate's handlers in the platform's order, and
+    // posts the notifications above; a call that does not fit the current state (coming back
+    // while active) is ignored.
     bool finishLaunching(const nlohmann::json& launchOptions = nullptr);
     void enterBackground();
     void enterForeground();

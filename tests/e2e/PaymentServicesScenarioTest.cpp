@@ -1,10 +1,14 @@
 // Whole-app scenarios of the simulated payment services against the local app server: a return
 // from the payment app counts only for the order the client has pending, and a paid Alipay or
-// Ipaynow order reaches the records tab through the service's own notification of the server.
+// Ipaynow order reaches the records tab through the service's own notification of the server,
+// even when the server failed it and the app quit before a retry.
 #include "support/AppScenarioFixture.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <thread>
 
 namespace zembu {
 namespace {
@@ -19,14 +23,18 @@ constexpr const char* ForgedReturn = "open-url zembu://safepay/?resultStatus=900
 constexpr const char* ToRecords = "tap-text 首页\ntap-text 记录\nwait-text 没有更多了\n";
 
 struct Channel {
-    const char* name;       // in the online "payments"
-    const char* path;       // where its service notifies the server
+    const char* name;        // in the online "payments"
+    const char* path;        // where its service notifies the server
     const char* afterPaying; // the script until the payment app is back
+    const char* lastAsked;   // what the app asks the server last before the payment app opens
+    const char* folder;      // the service's folder in the data directory
 };
 
-const Channel Alipay{"alipay", WebhookPath, "wait-text 支付结果\ntap-text 关闭\n"};
+const Channel Alipay{"alipay", WebhookPath, "wait-text 支付结果\ntap-text 关闭\n", "/api/v1/online_params",
+                     "beecloud"};
 // Ipaynow shows nothing; the sign request and the payment app take about a second.
-const Channel Ipaynow{"ipaynow", IpaynowCallbackPath, "wait 2\n"};
+const Channel Ipaynow{"ipaynow", IpaynowCallbackPath, "wait 2\n", "/api/v1/purchase/ipaynow_sign/",
+                      "ipaynow"};
 
 class PaymentServicesScenarioTest : public testing::AppScenarioFixture {
 protected:
@@ -36,6 +44,31 @@ protected:
     void install(const std::string& payments) {
         freshInstall();
         startServer({"--payments", payments});
+    }
+
+    // Runs the script, the server answering every request with 500 from the moment it has had one
+    // whose path starts with `lastGood`.
+    testing::AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& script) {
+        auto running = std::async(std::launch::async, [&] { return app->run(script); });
+        auto asked = [&] {
+            for (const auto& request : server->receivedRequests())
+                if (request["path"].get<std::string>().starts_with(lastGood))
+                    return true;
+            return false;
+        };
+        for (int tries = 0; tries < 1000 && !asked(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(asked()) << lastGood;
+        server->setFault("json500");
+        auto result = running.get();
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        return result;
+    }
+
+    // The notifications the channel's payment service keeps in the app's data directory.
+    nlohmann::json keptNotifications(const Channel& channel) const {
+        auto document = JsonFile::load(app->dataFolder() / channel.folder / "notifications.json");
+        return document.is_object() ? document["notifications"] : nlohmann::json::array();
     }
 
     // The records rows the server holds for this device.
@@ -48,12 +81,16 @@ protected:
 
 TEST_F(PaymentServicesScenarioTest, AForgedReturnShowsNoSuccessAndThePendingOrdersRealReturnStillDoes) {
     install("alipay,apple");
-    auto result = run(std::string("payapp outcome cancelled\n") + formWith4000() +
-                      "tap-text 支付\nwait-text 支付结果\nexpect-text 用户取消支付\ntap-text 关闭\n" + ForgedReturn +
-                      "wait 1\nexpect-no-text 支付结果\n"
-                      // Paid this time; the forged return comes while the payment app is open.
-                      "payapp outcome paid\ntap-text 支付\n" +
-                      ForgedReturn + "wait 0.5\nexpect-no-text 支付结果\nwait-text 支付结果\nexpect-text 支付成功\nquit\n");
+    auto result =
+        run(std::string("payapp outcome cancelled\n") + formWith4000() +
+            "tap-text 支付\nwait-text 支付结果\nexpect-text 用户取消支付\ntap-text 关闭\n" + ForgedReturn +
+            "wait 1\nexpect-no-text 支付结果\n"
+            // Paid this time; the forged return comes while the payment app is open.
+            "payapp outcome paid\ntap-text 支付\n" +
+            ForgedReturn +
+            "wait 0.5\nexpect-no-text 支付结果\nwait-text 支付结果\nexpect-text 支付成功\n"
+            // The notification goes out once it is kept on disk; a second lets it arrive.
+            "wait 1\nquit\n");
     EXPECT_NE(result.errors.find("return zembu://safepay/?resultStatus=9000&orderNo=123456789 ignored"),
               std::string::npos)
         << result.errors;
@@ -75,6 +112,39 @@ TEST_F(PaymentServicesScenarioTest, APaidAlipayOrIpaynowOrderAppearsInTheRecords
         auto secrets = testing::ServerProcess::developmentSettings();
         for (const char* secret : {"IpaynowSignSecret", "BeeCloudAppSecret", "BeeCloudMasterSecret"})
             EXPECT_EQ(result.errors.find(secrets[secret].get<std::string>()), std::string::npos) << secret;
+    }
+}
+
+// The server failed the notification and the app quit before the first retry: the next launch
+// posts it, as it was signed, and the order is on the server once.
+TEST_F(PaymentServicesScenarioTest,
+       APaidOrderWhoseNotificationFailedBeforeAQuitReachesTheServerAtTheNextLaunch) {
+    for (const auto& channel : {Alipay, Ipaynow}) {
+        SCOPED_TRACE(channel.name);
+        install(std::string(channel.name) + ",apple");
+        // The failed post reaches the server well within the 5 s before its retry.
+        auto first = runBreakingTheServerAfter(channel.lastAsked, formWith4000() + "tap-text 支付\n" +
+                                                                      channel.afterPaying + "wait 1\nquit\n");
+        auto failed = received(channel.path);
+        ASSERT_EQ(failed.size(), 1u) << server->receivedRequests().dump();
+        EXPECT_EQ(failed[0]["fault"], "json500");
+        EXPECT_NE(first.errors.find("not delivered (status 500); trying again in 5 s"), std::string::npos)
+            << first.errors;
+        EXPECT_EQ(keptNotifications(channel).size(), 1u) << "kept in the data directory";
+
+        server->setFault("none");
+        EXPECT_EQ(records(), nlohmann::json::array()) << "not on the server yet";
+        server->clearReceivedRequests();
+        run("wait-text QQ业务\n" + std::string(ToRecords) + "wait-text \"" + PaidOrder +
+            "\"\nexpect-text 已支付\nquit\n");
+        auto posted = received(channel.path);
+        ASSERT_EQ(posted.size(), 1u) << server->receivedRequests().dump();
+        EXPECT_EQ(posted[0].value("body", "") + posted[0].value("body_hex", ""),
+                  failed[0].value("body", "") + failed[0].value("body_hex", ""))
+            << "the same notification";
+        EXPECT_FALSE(posted[0].contains("refused")) << posted[0].dump();
+        EXPECT_EQ(records().size(), 1u) << records().dump();
+        EXPECT_EQ(keptNotifications(channel), nlohmann::json::array()) << "taken: nothing left to post";
     }
 }
 

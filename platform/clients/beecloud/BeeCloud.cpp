@@ -77,9 +77,10 @@ void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const std::string& appI
                           " is not notified");
         return;
     }
-    PaymentNotifier::send(BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, *bill,
-                                                   RunLoop::main().now()),
-                          "BeeCloud webhook of bill " + bill->billNo);
+    PaymentNotifier::of(PaymentService::BeeCloud)
+        ->send(BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, *bill,
+                                        RunLoop::main().now()),
+               "BeeCloud webhook of bill " + bill->billNo);
 }
 
 } // namespace

@@ -91,9 +91,10 @@ void paymentEnded(const IpaynowNotification::Fields& payFields, int resultStatus
                           " is not notified");
         return;
     }
-    PaymentNotifier::send(IpaynowNotification::request(payFields, ServiceNumber::make(ServiceNumber::Decimal, 20),
-                                                       *state().signSecret),
-                          "Ipaynow notification of order " + orderNo);
+    PaymentNotifier::of(PaymentService::Ipaynow)
+        ->send(IpaynowNotification::request(payFields, ServiceNumber::make(ServiceNumber::Decimal, 20),
+                                            *state().signSecret),
+               "Ipaynow notification of order " + orderNo);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "PaymentClientFixture.h"
 #include "platform/crypto/Digest.h"
+#include "platform/foundation/JsonFile.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zembu {
@@ -11,8 +13,11 @@ class ResponseRecorder : public BeeCloudDelegate {
 public:
     void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override {
         responses.push_back(response);
+        if (whenAnswered)
+            whenAnswered();
     }
     std::vector<std::shared_ptr<BCPayResp>> responses;
+    std::function<void()> whenAnswered;
 };
 
 class BeeCloudTest : public testing::PaymentClientFixture {
@@ -178,6 +183,29 @@ TEST_F(BeeCloudTest, APaidBillIsPostedToTheWebhookSignedWithTheMasterSecretNotTh
     EXPECT_EQ(seen.header("X-Webhook-Signature"), Digest::hmacSha256Hex(MasterSecret, seen.body));
     EXPECT_EQ(logged.find(MasterSecret), std::string::npos) << logged;
     EXPECT_EQ(merchant.requestCount(), 1u);
+}
+
+TEST_F(BeeCloudTest, APaidBillsWebhookIsKeptBeforeTheAppHearsOfThePayment) {
+    testing::LoopbackHttpServer merchant;
+    merchant.setDefaultReply(testing::CannedReply::json(R"({"error":"down"})", 503));
+    BeeCloud::setWebhookURL(merchant.baseURL() + "/webhook");
+    BeeCloud::setMasterSecret(MasterSecret);
+    nlohmann::json keptWhenAnswered;
+    recorder->whenAnswered = [&] {
+        keptWhenAnswered = JsonFile::load(PaymentNotifier::keptFile(PaymentService::BeeCloud));
+    };
+    ASSERT_TRUE(BeeCloud::sendBCReq(validRequest()));
+    letThePaymentAppReturn();
+    waitForNotifications();
+    ASSERT_EQ(recorder->responses.size(), 1u);
+    ASSERT_TRUE(keptWhenAnswered.is_object()) << "nothing kept when the app heard of the payment";
+    const auto& kept = keptWhenAnswered["notifications"];
+    ASSERT_EQ(kept.size(), 1u);
+    auto seen = merchant.lastRequest();
+    EXPECT_EQ(kept[0]["request"]["url"], merchant.baseURL() + "/webhook");
+    EXPECT_EQ(kept[0]["request"]["body"], seen.body);
+    auto signature = Digest::hmacSha256Hex(MasterSecret, seen.body);
+    EXPECT_EQ(kept[0]["request"]["headers"], nlohmann::json::array({{"X-Webhook-Signature", signature}}));
 }
 
 TEST_F(BeeCloudTest, APaymentNotMadeOrAServiceWithoutWebhookAddressOrMasterSecretPostsNothing) {

@@ -1,9 +1,11 @@
 #include "PaymentClientFixture.h"
 #include "platform/clients/ipaynow/IpaynowPreSignMessage.h"
 #include "platform/crypto/Digest.h"
+#include "platform/foundation/JsonFile.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -24,8 +26,11 @@ public:
                                                  const std::optional<std::string>& errorCode,
                                                  const std::optional<std::string>& errorInfo) override {
         results.push_back({result, errorCode, errorInfo});
+        if (whenAnswered)
+            whenAnswered();
     }
     std::vector<Result> results;
+    std::function<void()> whenAnswered;
 };
 
 class IpaynowPluginTest : public testing::PaymentClientFixture {
@@ -205,6 +210,23 @@ TEST_F(IpaynowNotificationTest, APaidOrderIsPostedToItsNotifyAddressWithTheServi
     EXPECT_EQ(signature, Digest::md5Hex(signed_ + SignSecret));
     EXPECT_EQ(fields.size(), 12u) << "the pay text's 10 fields less 2, and 4 of the service";
     EXPECT_EQ(logged.find(SignSecret), std::string::npos) << logged;
+}
+
+TEST_F(IpaynowNotificationTest, APaidOrdersNotificationIsKeptBeforeTheAppHearsOfThePayment) {
+    merchant.setDefaultReply(testing::CannedReply::json(R"({"error":"down"})", 503));
+    nlohmann::json keptWhenAnswered;
+    recorder->whenAnswered = [&] {
+        keptWhenAnswered = JsonFile::load(PaymentNotifier::keptFile(PaymentService::Ipaynow));
+    };
+    pay();
+    waitForNotifications();
+    ASSERT_EQ(recorder->results.size(), 1u);
+    ASSERT_TRUE(keptWhenAnswered.is_object()) << "nothing kept when the app heard of the payment";
+    const auto& kept = keptWhenAnswered["notifications"];
+    ASSERT_EQ(kept.size(), 1u);
+    auto seen = merchant.lastRequest();
+    EXPECT_EQ(kept[0]["request"]["url"], merchant.baseURL() + seen.path);
+    EXPECT_EQ(kept[0]["request"]["body"], seen.body) << "the notification that was posted, signature and all";
 }
 
 TEST_F(IpaynowNotificationTest, NothingIsPostedForAPaymentNotMadeOrWithoutASignSecret) {

@@ -1,4 +1,5 @@
 #include "platform/uikit/UIApplication.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSURL.h"
 #include "support/PlatformFixture.h"
 
@@ -33,6 +34,21 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> opened;
     std::vector<std::optional<std::string>> sources;
+};
+
+// Adds the name of each notification it hears to a list of calls.
+class NotificationRecorder : public NSObject {
+public:
+    explicit NotificationRecorder(std::vector<std::string>& calls) : m_calls(calls) {}
+    const SelectorTable& selectorTable() const override {
+        static const SelectorTable table(&NSObject::selectorTable(),
+                                         {{"heard:", SelectorTable::method(&NotificationRecorder::heard)}});
+        return table;
+    }
+    void heard(const std::shared_ptr<NSNotification>& notification) { m_calls.push_back(notification->name); }
+
+private:
+    std::vector<std::string>& m_calls;
 };
 
 class UIApplicationTest : public testing::PlatformFixture {
@@ -111,6 +127,10 @@ TEST_F(UIApplicationTest, LifecycleCallsComeInThePlatformsOrder) {
     auto app = UIApplication::sharedApplication();
     auto delegate = std::make_shared<RecordingDelegate>();
     app->setDelegate(delegate);
+    auto recorder = std::make_shared<NotificationRecorder>(delegate->calls);
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.addObserver(recorder, "heard:", UIApplicationDidFinishLaunchingNotification, app);
+    center.addObserver(recorder, "heard:", UIApplicationWillEnterForegroundNotification, app);
 
     app->enterForeground(); // not launched yet: nothing
     EXPECT_TRUE(app->finishLaunching());
@@ -120,9 +140,10 @@ TEST_F(UIApplicationTest, LifecycleCallsComeInThePlatformsOrder) {
     app->enterForeground();
     app->terminate();
     EXPECT_EQ(delegate->calls,
-              (std::vector<std::string>{"didFinishLaunching", "didBecomeActive", "willResignActive",
-                                        "didEnterBackground", "willEnterForeground", "didBecomeActive",
-                                        "willTerminate"}));
+              (std::vector<std::string>{"didFinishLaunching", UIApplicationDidFinishLaunchingNotification,
+                                        "didBecomeActive", "willResignActive", "didEnterBackground",
+                                        "willEnterForeground", UIApplicationWillEnterForegroundNotification,
+                                        "didBecomeActive", "willTerminate"}));
 }
 
 } // namespace
