@@ -152,10 +152,13 @@ TEST_F(PaymentServicesScenarioTest, ACancelledPaymentIsNotNotifiedAndDoesNotAppe
     for (const auto& channel : {Alipay, Ipaynow}) {
         SCOPED_TRACE(channel.name);
         install(std::string(channel.name) + ",apple");
-        run(std::string("payapp outcome cancelled\n") + formWith4000() + "tap-text 支付\n" + channel.afterPaying +
-            ToRecords + "expect-no-text \"" + PaidOrder + "\"\nquit\n");
+        auto result = run(std::string("payapp outcome cancelled\n") + formWith4000() + "tap-text 支付\n" +
+                          channel.afterPaying + ToRecords + "expect-no-text \"" + PaidOrder + "\"\nquit\n");
         EXPECT_EQ(received(channel.path).size(), 0u) << server->receivedRequests().dump();
         EXPECT_EQ(records(), nlohmann::json::array());
+        // The payment did go to the payment app (Alipay's alert showed its cancel above).
+        if (channel.path == IpaynowCallbackPath)
+            EXPECT_NE(result.errors.find("payData: "), std::string::npos) << result.errors;
     }
 }
 

@@ -70,6 +70,12 @@ TEST_F(AnalyticsClientTest, NoCheckBeforeTheClientIsStarted) {
     AnalyticsClient::updateOnlineConfig();
     loop().runFor(1);
     EXPECT_TRUE(listener->notifications.empty());
+
+    // Started with a key, the same calls do check: the silence above was the missing start.
+    AnalyticsClient::startWithAppkey("5a1b2c3d4e5f60718293a4b5");
+    AnalyticsClient::updateOnlineConfig();
+    loop().runFor(1);
+    EXPECT_EQ(listener->notifications.size(), 1u);
 }
 
 } // namespace

@@ -58,6 +58,7 @@ TEST_F(ProgressHUDTest, TextOverlayHiddenAfterItsDelayBlocksTapsUntilThen) {
 
 TEST_F(ProgressHUDTest, HidingWithoutFadeTakesItOffAtOnce) {
     auto hud = ProgressHUD::showHUDAddedTo(screen, ProgressHUDAnimation::None);
+    ASSERT_EQ(hud->superview(), screen);
     hud->hide(ProgressHUDAnimation::None);
     EXPECT_EQ(hud->superview(), nullptr);
 }
