@@ -123,7 +123,7 @@ constexpr const char* FaqPage = R"(<!DOCTYPE html>
 
 AppServer::AppServer(ServerOptions options)
     : m_options(std::move(options)), m_orders(m_options.dataFolder), m_fault(m_options.fault),
-      m_onlineParams(m_options.onlineParams) {
+      m_onlineParams(m_options.onlineParams), m_http(m_options.readBudget) {
     // Idle keep-alive connections hold a worker until this runs out, and stopping waits for
     // every worker: keep it short so the server stops promptly.
     m_http.set_keep_alive_timeout(1);

@@ -19,7 +19,7 @@ namespace zembu {
 // cpp-httplib's worker threads; the state they share is locked.
 class AppServer {
 public:
-    // Larger request bodies are refused (413) without being kept in memory.
+    // A request that announces a larger body is refused (413) before any of it is read.
     static constexpr std::size_t MaxBodyBytes = 1 << 20;
 
     // Throws std::runtime_error when the order store cannot be opened.
