@@ -96,8 +96,34 @@ TEST(HostileClientTest, BodiesOverOneMebibyteGet413AndLeaveTheMemoryFlat) {
     EXPECT_EQ(app.records("DEVICE-A").size(), 2u);
 }
 
-TEST(HostileClientTest, ClientsThatTrickleTheirHeadersAreCutOffAndBlockNobody) {
+TEST(HostileClientTest, ABodyAnnouncedOverOneMebibyteGets413AtOnceBeforeItIsSent) {
     ServerProcess server;
+    const std::string oneMebibyte(1 << 20, 'x');
+    struct Case {
+        std::string contentLength;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {std::to_string(oneMebibyte.size() + 1), "", 413},
+        {"99999999999999999999999", "", 413},
+        {std::to_string(oneMebibyte.size()), oneMebibyte, 400}, // read, and not an order
+    };
+    for (const auto& [contentLength, body, status] : cases) {
+        auto started = std::chrono::steady_clock::now();
+        auto replies = testing::sendAtOnce(
+            {{server.port(), "POST /api/v1/cards/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                 contentLength + "\r\nConnection: close\r\n\r\n" + body}},
+            std::chrono::seconds(5));
+        auto waited = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(replies[0]) << contentLength;
+        EXPECT_EQ(replies[0]->status, status) << contentLength;
+        EXPECT_LT(waited, std::chrono::milliseconds(500)) << contentLength;
+    }
+}
+
+TEST(HostileClientTest, ClientsThatTrickleTheirHeadersAreCutOffAndBlockNobody) {
+    ServerProcess server({"--read-budget", "1"});
     std::vector<std::unique_ptr<Connection>> slowClients;
     for (int index = 0; index < 24; ++index) {
         slowClients.push_back(std::make_unique<Connection>(server.port()));
@@ -111,9 +137,9 @@ TEST(HostileClientTest, ClientsThatTrickleTheirHeadersAreCutOffAndBlockNobody) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
 
-    // A header line every second: each slow client is cut off once its connection has waited on it
-    // for about ten seconds in all.
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A header line every 200 ms, well within the budget: each slow client is cut off once its
+    // connection has waited on it for about a second in all.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::size_t ended = 0;
     while (ended < slowClients.size() && std::chrono::steady_clock::now() < giveUp) {
         ended = 0;
@@ -125,7 +151,7 @@ TEST(HostileClientTest, ClientsThatTrickleTheirHeadersAreCutOffAndBlockNobody) {
                 waitingClient = client.get();
         }
         if (waitingClient)
-            waitingClient->endedWithin(std::chrono::seconds(1));
+            waitingClient->endedWithin(std::chrono::milliseconds(200));
     }
     EXPECT_EQ(ended, slowClients.size());
 }

@@ -1,10 +1,14 @@
 #include "AppClient.h"
 #include "PaymentServiceClient.h"
+#include "RequestsAtOnce.h"
 #include "support/ServerProcess.h"
+#include "support/TemporaryFolder.h"
 
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace zembu {
 namespace {
@@ -33,6 +37,27 @@ Notify beeCloud(const Json& body) {
 }
 
 const Json Order = PaymentServiceClient::orderFields("DEVICE-N", "12345");
+
+// A notification of a paid order of 6 yuan, unless `amount` says otherwise.
+Notify ipaynowPaid(const std::string& orderNumber, const Json& order, const std::string& amount = "600") {
+    auto fields = PaymentServiceClient::ipaynowNotification(orderNumber, order);
+    fields["mhtOrderAmt"] = amount;
+    return ipaynow(fields);
+}
+
+// A webhook of a paid bill of 600 fen, unless `totalFee` says otherwise, signed with the master
+// secret unless `secret` is another.
+Notify beeCloudPaid(const std::string& billNumber, const Json& order, const Json& totalFee = 600,
+                    const std::string& secret = "") {
+    auto body = PaymentServiceClient::beeCloudWebhook(billNumber, order);
+    body["total_fee"] = totalFee;
+    if (secret.empty())
+        return beeCloud(body);
+    return [=](PaymentServiceClient& service) {
+        auto text = body.dump();
+        return service.postBeeCloud(text, testing::hmacSha256Hex(secret, text));
+    };
+}
 
 TEST(NotificationRouteTest, APaidOrderIsKeptOnceWithTheServiceOrderNumber) {
     struct Case {
@@ -153,6 +178,124 @@ TEST(NotificationRouteTest, AnUnverifiedOrUnreadableNotificationIsRefusedAndNotK
     auto settings = ServerProcess::developmentSettings();
     for (const char* secret : {"IpaynowSignSecret", "BeeCloudMasterSecret"})
         EXPECT_THAT(log, Not(HasSubstr(settings[secret].get<std::string>()))) << secret;
+}
+
+TEST(NotificationRouteTest, AnOrderIsKeptOnlyWhenItsServiceSignedThatACatalogueProductWasPaidInFull) {
+    // The order fields come from the app, the amount from the service: 1000 of card type 100 is a
+    // product of 6 yuan, 99 of card type 200 one of 0 yuan.
+    const Json buyer = PaymentServiceClient::orderFields("DEVICE-X", "67890");
+    auto buyerWith = [&](const Json& changes) {
+        auto order = buyer;
+        order.update(changes);
+        return order;
+    };
+    const Json freeProduct = {{"card_type", 200}, {"product_id", "rate"}, {"balance", 0}, {"count", 99}};
+    const auto appSecret = ServerProcess::developmentSettings()["BeeCloudAppSecret"].get<std::string>();
+    struct Case {
+        const char* name;
+        Notify notify;
+        int status; // 200: kept for DEVICE-X
+    };
+    const Case cases[] = {
+        {"ipaynow, true", ipaynowPaid("BILL-1", buyer), 200},
+        {"beecloud, true", beeCloudPaid("BILL-1", buyer), 200},
+        {"ipaynow, true, of 0 yuan", ipaynowPaid("BILL-1", buyerWith(freeProduct), "000"), 200},
+        {"beecloud, true, of 0 yuan", beeCloudPaid("BILL-1", buyerWith(freeProduct), 0), 200},
+        {"ipaynow, true, under a bill number BeeCloud keeps for another device", ipaynowPaid("KEPT-B", buyer),
+         200},
+        {"beecloud, signed with BeeCloudAppSecret", beeCloudPaid("BILL-1", buyer, 600, appSecret), 401},
+        {"ipaynow, a count outside the catalogue", ipaynowPaid("BILL-1", buyerWith({{"count", 1001}})), 400},
+        {"beecloud, a billion for 1 fen", beeCloudPaid("BILL-1", buyerWith({{"count", 1'000'000'000}}), 1),
+         400},
+        {"beecloud, the count of another card type", beeCloudPaid("BILL-1", buyerWith({{"count", 99}})), 400},
+        {"ipaynow, an amount below the price", ipaynowPaid("BILL-1", buyer, "100"), 400},
+        {"ipaynow, the price written in yuan", ipaynowPaid("BILL-1", buyer, "6.00"), 400},
+        {"beecloud, an amount below the price", beeCloudPaid("BILL-1", buyer, 599), 400},
+        {"beecloud, the price as a fraction", beeCloudPaid("BILL-1", buyer, 600.0), 400},
+        {"ipaynow, a balance and amount that are not the price",
+         ipaynowPaid("BILL-1", buyerWith({{"balance", 12}}), "1200"), 400},
+        {"beecloud, the largest balance",
+         beeCloudPaid("BILL-1", buyerWith({{"balance", std::numeric_limits<std::int64_t>::max()}})), 400},
+        {"ipaynow, the same bill for another device", ipaynowPaid("KEPT-I", buyer), 409},
+        {"beecloud, the same bill for another device", beeCloudPaid("KEPT-B", buyer), 409},
+    };
+    for (const auto& [name, notify, status] : cases) {
+        ServerProcess server;
+        PaymentServiceClient service(server);
+        for (const auto& kept : {ipaynowPaid("KEPT-I", Order), beeCloudPaid("KEPT-B", Order)}) {
+            auto reply = kept(service);
+            ASSERT_TRUE(reply && reply->status == 200) << name;
+        }
+        auto reply = notify(service);
+        ASSERT_TRUE(reply) << name;
+        EXPECT_EQ(reply->status, status) << name << " " << reply->body;
+        auto answer = Json::parse(reply->body, nullptr, false);
+        EXPECT_TRUE(status == 200 ? answer == Json({{"result", "ok"}}) : answer.contains("error")) << name;
+        EXPECT_EQ(AppClient(server).records("DEVICE-X").size(), status == 200 ? 1u : 0u) << name;
+        EXPECT_EQ(AppClient(server).records("DEVICE-N").size(), 2u) << name;
+    }
+}
+
+TEST(NotificationRouteTest, ABillIsKeptForOneDeviceWhenServersOnOneDataFolderTakeItsNotificationsAtOnce) {
+    // Each bill is notified for as many devices as there are servers, one device at each server,
+    // every notification in flight at once.
+    constexpr int Bills = 100;
+    testing::TemporaryFolder data;
+    std::vector<std::unique_ptr<ServerProcess>> servers;
+    for (int index = 0; index < 4; ++index)
+        servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{}, data.path()));
+    auto deviceOf = [](int bill, std::size_t server) {
+        return "DEVICE-" + std::to_string(bill) + "-" + std::to_string(server);
+    };
+    std::vector<testing::RequestAtOnce> requests;
+    for (int bill = 0; bill < Bills; ++bill) {
+        for (std::size_t server = 0; server < servers.size(); ++server) {
+            auto fields = PaymentServiceClient::ipaynowNotification(
+                "BILL-" + std::to_string(bill),
+                PaymentServiceClient::orderFields(deviceOf(bill, server), "12345"));
+            requests.push_back({servers[server]->port(),
+                                testing::closingPost("/api/v1/purchase/ipaynow_callback",
+                                                     PaymentServiceClient::signedIpaynowForm(fields),
+                                                     "application/x-www-form-urlencoded")});
+        }
+    }
+    auto replies = testing::sendAtOnce(requests, std::chrono::seconds(60));
+    AppClient app(*servers[0]);
+    for (int bill = 0; bill < Bills; ++bill) {
+        int kept = 0;
+        for (std::size_t server = 0; server < servers.size(); ++server) {
+            const auto& reply = replies[std::size_t(bill) * servers.size() + server];
+            ASSERT_TRUE(reply) << deviceOf(bill, server);
+            EXPECT_TRUE(reply->status == 200 || reply->status == 409)
+                << deviceOf(bill, server) << " " << reply->status;
+            auto rows = app.records(deviceOf(bill, server));
+            EXPECT_EQ(rows.size(), reply->status == 200 ? 1u : 0u) << deviceOf(bill, server);
+            kept += int(rows.size());
+        }
+        EXPECT_EQ(kept, 1) << "BILL-" << bill;
+    }
+}
+
+TEST(NotificationRouteTest, ABillThatAnEarlierVersionKeptForTwoDevicesStaysARepeatForBoth) {
+    testing::TemporaryFolder data;
+    auto earlier = [](const std::string& device) {
+        auto kept = testing::orderRecord(device, 100, "12345", 1000, "BILL-TWICE");
+        kept["path"] = "/api/v1/purchase/beecloud_webhook";
+        kept["status"] = 50;
+        kept["create_time"] = "2016-01-05T08:30:00Z";
+        return kept;
+    };
+    std::ofstream(data.path() / "orders.json")
+        << Json({{"orders", {earlier("DEVICE-A"), earlier("DEVICE-B")}}});
+    ServerProcess server({}, data.path());
+    PaymentServiceClient service(server);
+    for (auto [device, status] :
+         {std::pair{"DEVICE-A", 200}, std::pair{"DEVICE-B", 200}, std::pair{"DEVICE-C", 409}}) {
+        auto reply = beeCloudPaid("BILL-TWICE", PaymentServiceClient::orderFields(device, "12345"))(service);
+        ASSERT_TRUE(reply) << device;
+        EXPECT_EQ(reply->status, status) << device << " " << reply->body;
+        EXPECT_EQ(AppClient(server).records(device).size(), status == 200 ? 1u : 0u) << device;
+    }
 }
 
 TEST(NotificationRouteTest, NotificationsFollowTheFaultMode) {

@@ -1,4 +1,5 @@
 #include "platform/crypto/Aes128Cbc.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -181,6 +182,42 @@ TEST_F(ServerStartTest, AnOrdersFileOfAnotherShapeIsLeftAloneAndStopsIt) {
     EXPECT_THAT(output, HasSubstr("orders.json does not hold the server's orders"));
     std::ifstream kept(data / "orders.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), foreign);
+}
+
+TEST_F(ServerStartTest, ADataFolderItCannotUseOrANonsenseReadBudgetStopsItWithStatus2NamingIt) {
+    auto file = std::filesystem::path(writeFile("a-file", ""));
+    auto readOnly = m_folder.path() / "read-only";
+    auto readOnlyWithOrders = m_folder.path() / "read-only-with-orders";
+    std::filesystem::create_directories(readOnly);
+    {
+        ServerProcess earlier({}, readOnlyWithOrders); // leaves its orders.sqlite behind
+    }
+    testing::ReadOnlyFolder lockedEmpty(readOnly);
+    testing::ReadOnlyFolder lockedWithOrders(readOnlyWithOrders);
+    auto unusable = [](const std::filesystem::path& data) {
+        return "the data folder " + data.string() + " cannot be used";
+    };
+    struct Case {
+        std::vector<std::string> flags;
+        std::filesystem::path data;
+        std::string named;
+    };
+    std::vector<Case> cases = {
+        {{}, file, unusable(file)},
+        {{}, file / "data", unusable(file / "data")},
+    };
+    if (lockedEmpty.holds() && lockedWithOrders.holds()) {
+        cases.push_back({{}, readOnly, unusable(readOnly)});
+        cases.push_back({{}, readOnly / "data", unusable(readOnly / "data")});
+        cases.push_back({{}, readOnlyWithOrders, unusable(readOnlyWithOrders)});
+    }
+    for (const char* budget : {"0", "-1", "3601", "1.5", "ten", ""})
+        cases.push_back({{"--read-budget", budget}, {}, "--read-budget needs a whole number from 1 to 3600"});
+    for (const auto& [flags, data, named] : cases) {
+        auto [status, output] = failedStart(flags, data);
+        EXPECT_EQ(status, 2) << named;
+        EXPECT_THAT(output, HasSubstr(named));
+    }
 }
 
 } // namespace

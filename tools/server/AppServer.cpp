@@ -123,7 +123,7 @@ constexpr const char* FaqPage = R"(<!DOCTYPE html>
 
 AppServer::AppServer(ServerOptions options)
     : m_options(std::move(options)), m_orders(m_options.dataFolder), m_fault(m_options.fault),
-      m_onlineParams(m_options.onlineParams) {
+      m_onlineParams(m_options.onlineParams), m_http(m_options.readBudget) {
     // Idle keep-alive connections hold a worker until this runs out, and stopping waits for
     // every worker: keep it short so the server stops promptly.
     m_http.set_keep_alive_timeout(1);
@@ -253,12 +253,13 @@ void AppServer::takeOrder(const httplib::Request& request, httplib::Response& re
     auto record = OrderRecord::parse(document);
     if (auto* rejection = std::get_if<OrderRecord::Rejection>(&record))
         return refuse(rejection->reason);
-    keepOrder(std::get<OrderRecord>(record), request.path, status, response);
+    keepOrder(std::get<OrderRecord>(record), request.path, status, OrderStore::Uniqueness::PerDevice,
+              response);
 }
 
 void AppServer::keepOrder(const OrderRecord& record, const std::string& path, int status,
-                          httplib::Response& response) {
-    switch (m_orders.add(record, path, status)) {
+                          OrderStore::Uniqueness uniqueness, httplib::Response& response) {
+    switch (m_orders.add(record, path, status, uniqueness)) {
     case OrderStore::Outcome::RepeatWithChanges:
         serverLog.warning("order at " + path + " repeats transaction " + record.transactionId +
                           " of device " + record.deviceId + " with other fields; the first is kept");
@@ -266,6 +267,10 @@ void AppServer::keepOrder(const OrderRecord& record, const std::string& path, in
     case OrderStore::Outcome::Kept:
     case OrderStore::Outcome::Repeat:
         return sendJson(response, {{"result", "ok"}});
+    case OrderStore::Outcome::KeptForAnotherDevice:
+        serverLog.warning("order at " + path + " names device " + record.deviceId + " for bill " +
+                          record.transactionId + ", which is kept for another device; it is not kept");
+        return sendJson(response, {{"error", "the bill is kept for another device"}}, 409);
     case OrderStore::Outcome::Failed:
         return sendJson(response, {{"error", "the order could not be kept"}}, 500);
     }

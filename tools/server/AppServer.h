@@ -19,7 +19,7 @@ namespace zembu {
 // cpp-httplib's worker threads; the state they share is locked.
 class AppServer {
 public:
-    // Larger request bodies are refused (413) without being kept in memory.
+    // A request that announces a larger body is refused (413) before any of it is read.
     static constexpr std::size_t MaxBodyBytes = 1 << 20;
 
     // Throws std::runtime_error when the order store cannot be opened.
@@ -57,9 +57,10 @@ private:
                    int status);
     void takeNotification(const PaymentNotification::Checked& notification, const httplib::Request& request,
                           httplib::Response& response, nlohmann::json& received);
-    // Keeps the order once and answers alike however often it comes.
+    // Keeps the order once and answers alike however often it comes; a bill that another device
+    // holds gets 409.
     void keepOrder(const OrderRecord& record, const std::string& path, int status,
-                   httplib::Response& response);
+                   OrderStore::Uniqueness uniqueness, httplib::Response& response);
     std::optional<nlohmann::json> recordsRows(const std::string& deviceId) const;
 
     static void sendJson(httplib::Response& response, const nlohmann::json& document, int status = 200);

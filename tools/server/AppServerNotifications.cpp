@@ -4,7 +4,8 @@
 
 namespace zembu {
 
-// The payment services tell the server of paid orders; each is kept once, like an order post.
+// The payment services tell the server of paid orders; each bill is kept once, for the one device
+// it first named.
 void AppServer::addNotificationRoutes() {
     m_http.Post("/api/v1/purchase/ipaynow_callback",
                 apiRoute([this](const auto& request, auto& response, auto& received) {
@@ -29,7 +30,8 @@ void AppServer::takeNotification(const PaymentNotification::Checked& notificatio
         received["refused"] = refusal->reason;
         return sendJson(response, {{"error", refusal->reason}}, refusal->status);
     }
-    keepOrder(std::get<OrderRecord>(notification), request.path, PaidStatus, response);
+    keepOrder(std::get<OrderRecord>(notification), request.path, PaidStatus, OrderStore::Uniqueness::PerRoute,
+              response);
 }
 
 } // namespace zembu

@@ -67,6 +67,17 @@ bool ClientSocketStream::waitForRequest(Clock::duration idle) {
     return hasBufferedBytes() || waitFor(POLLIN, idle);
 }
 
+void ClientSocketStream::discardUntilClosed() {
+    m_bufferBegin = m_bufferEnd;
+    // Waits alone would let a client that sends without pause hold the connection for ever.
+    auto deadline = Clock::now() + m_budgetLeft;
+    for (auto now = Clock::now(); now < deadline && waitFor(POLLIN, deadline - now); now = Clock::now()) {
+        auto received = ::recv(m_socket, m_buffer.data(), m_buffer.size(), 0);
+        if (received == 0 || (received < 0 && errno != EINTR))
+            return;
+    }
+}
+
 bool ClientSocketStream::is_readable() const {
     return hasBufferedBytes() || waitFor(POLLIN, m_budgetLeft);
 }

@@ -22,6 +22,10 @@ public:
     // Waits at most `idle` for the client to begin a request; false when it did not.
     bool waitForRequest(Clock::duration idle);
 
+    // Reads and drops what the client sends until it closes the connection, an error, or the
+    // budget is spent, counted in time passed rather than waited.
+    void discardUntilClosed();
+
     bool is_readable() const override;
     bool is_writable() const override;
     ssize_t read(char* into, size_t size) override;

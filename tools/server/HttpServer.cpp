@@ -25,17 +25,28 @@ bool hasBodyOfUndeclaredLength(const httplib::Request& request) {
 
 } // namespace
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(std::chrono::seconds clientWaitBudget) : m_clientWaitBudget(clientWaitBudget) {
     new_task_queue = [] { return new httplib::ThreadPool(WorkerCount); };
-    set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (!hasBodyOfUndeclaredLength(request))
+    set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        int refusal = bodyRefusal(request);
+        if (refusal == 0)
             return HandlerResponse::Unhandled;
-        response.status = 411; // Length Required
+        response.status = refusal;
         response.set_header("Connection", "close");
         // The body is left unread, so the connection can carry nothing more.
         connectionEndsAfterReply = true;
         return HandlerResponse::Handled;
     });
+}
+
+int HttpServer::bodyRefusal(const httplib::Request& request) const {
+    if (hasBodyOfUndeclaredLength(request))
+        return 411; // Length Required
+    // The library would read a body over the limit to its end before refusing it: a client that
+    // announces a large body and sends it slowly, or never, would wait out the read budget.
+    if (request.get_header_value<std::uint64_t>("Content-Length") > payload_max_length_)
+        return 413; // Payload Too Large
+    return 0;
 }
 
 int HttpServer::bindLoopback(int port) {
@@ -49,16 +60,23 @@ int HttpServer::bindLoopback(int port) {
 bool HttpServer::process_and_close_socket(socket_t socket) {
     int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ClientSocketStream stream(socket, ClientWaitBudget, svr_sock_);
+    ClientSocketStream stream(socket, m_clientWaitBudget, svr_sock_);
     bool served = false;
+    connectionEndsAfterReply = false;
     for (auto requestsLeft = keep_alive_max_count_; requestsLeft > 0; --requestsLeft) {
         if (!stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_)))
             break;
         bool connectionClosed = false;
-        connectionEndsAfterReply = false;
         served = process_request(stream, /*close_connection=*/requestsLeft == 1, connectionClosed, nullptr);
         if (!served || connectionClosed || connectionEndsAfterReply)
             break;
+    }
+    if (connectionEndsAfterReply) {
+        // The client may still be sending the body it announced, and a socket closed on unread
+        // bytes resets the connection, reply and all, before the client reads the reply. So the
+        // rest is read and dropped until the client closes, within the budget.
+        ::shutdown(socket, SHUT_WR);
+        stream.discardUntilClosed();
     }
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);

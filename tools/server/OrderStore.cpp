@@ -33,7 +33,8 @@ CREATE TABLE IF NOT EXISTS orders (
     status INTEGER NOT NULL,
     create_time TEXT NOT NULL,
     UNIQUE (device_id, transaction_id)
-))";
+);
+CREATE INDEX IF NOT EXISTS orders_by_route ON orders (transaction_id, path))";
 
 constexpr const char* InsertOrder = R"(
 INSERT INTO orders (device_id, transaction_id, card_type, account, n_balance, n_count, path, status, create_time)
@@ -42,6 +43,12 @@ ON CONFLICT (device_id, transaction_id) DO NOTHING)";
 
 constexpr const char* FindKeptOrder = R"(
 SELECT card_type, account, n_balance, n_count, path FROM orders WHERE device_id = ?1 AND transaction_id = ?2)";
+
+// A bill kept for another device, and not for this one too: a database of an earlier version may
+// hold one bill for several devices, each of which is then answered as a repeat.
+constexpr const char* FindKeptForAnotherDevice = R"(
+SELECT EXISTS (SELECT 1 FROM orders WHERE transaction_id = ?1 AND path = ?2 AND device_id <> ?3)
+   AND NOT EXISTS (SELECT 1 FROM orders WHERE transaction_id = ?1 AND device_id = ?3))";
 
 // Newest first: rows are numbered in the order their inserts were committed.
 constexpr const char* RowsOfDevice = R"(
@@ -60,12 +67,15 @@ std::string isoTimeNow() {
 } // namespace
 
 OrderStore::OrderStore(const std::filesystem::path& dataFolder) {
-    std::error_code error;
-    std::filesystem::create_directories(dataFolder, error);
-    if (error)
-        throw std::runtime_error("cannot make the data folder " + dataFolder.string() + ": " +
-                                 error.message());
-    open(dataFolder / FileName);
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(dataFolder, error);
+        if (error)
+            throw std::runtime_error("cannot make it: " + error.message());
+        open(dataFolder / FileName);
+    } catch (const std::runtime_error& error) {
+        throw UnusableFolder("the data folder " + dataFolder.string() + " cannot be used: " + error.what());
+    }
     importEarlierOrders(dataFolder / EarlierFileName);
 }
 
@@ -79,6 +89,9 @@ void OrderStore::open(const std::filesystem::path& file) {
                                  (database ? sqlite3_errmsg(database) : "out of memory"));
     sqlite3_busy_timeout(database, BusyTimeoutMilliseconds);
 
+    // SQLite falls back on reading only a file it may not write.
+    if (sqlite3_db_readonly(database, "main") == 1)
+        throw std::runtime_error("the order store " + file.string() + " cannot be written");
     SqliteStatement journalMode(database, "PRAGMA journal_mode = WAL");
     if (journalMode.step() != SQLITE_ROW || journalMode.text(0) != "wal")
         throw std::runtime_error("the order store " + file.string() +
@@ -89,6 +102,7 @@ void OrderStore::open(const std::filesystem::path& file) {
 
     m_insert = std::make_unique<SqliteStatement>(database, InsertOrder);
     m_findKept = std::make_unique<SqliteStatement>(database, FindKeptOrder);
+    m_findKeptForAnotherDevice = std::make_unique<SqliteStatement>(database, FindKeptForAnotherDevice);
     m_rowsOfDevice = std::make_unique<SqliteStatement>(database, RowsOfDevice);
 }
 
@@ -98,16 +112,61 @@ void OrderStore::execute(const char* sql) {
                                  "\": " + sqlite3_errmsg(m_database.get()));
 }
 
-OrderStore::Outcome OrderStore::add(const OrderRecord& record, const std::string& path, int status) {
+bool OrderStore::tryExecute(const char* sql) {
+    try {
+        execute(sql);
+        return true;
+    } catch (const std::runtime_error& error) {
+        serverLog.error(error.what());
+        return false;
+    }
+}
+
+OrderStore::Outcome OrderStore::add(const OrderRecord& record, const std::string& path, int status,
+                                    Uniqueness uniqueness) {
     std::lock_guard lock(m_mutex);
-    if (!insert(record, {path, status, isoTimeNow()}))
+    // A write transaction from the first look to the insert, so that no other server on the data
+    // folder keeps the same bill in between.
+    if (!tryExecute("BEGIN IMMEDIATE"))
+        return Outcome::Failed;
+    auto outcome = addInTransaction(record, {path, status, isoTimeNow()}, uniqueness);
+    if (outcome == Outcome::Kept && !tryExecute("COMMIT"))
+        outcome = Outcome::Failed;
+    if (!sqlite3_get_autocommit(m_database.get()))
+        tryExecute("ROLLBACK");
+    return outcome;
+}
+
+OrderStore::Outcome OrderStore::addInTransaction(const OrderRecord& record, const Stamp& stamp,
+                                                 Uniqueness uniqueness) {
+    if (uniqueness == Uniqueness::PerRoute) {
+        auto keptForAnother = isKeptForAnotherDevice(record, stamp.path);
+        if (!keptForAnother)
+            return Outcome::Failed;
+        if (*keptForAnother)
+            return Outcome::KeptForAnotherDevice;
+    }
+    if (!insert(record, stamp))
         return Outcome::Failed;
     if (sqlite3_changes(m_database.get()) == 1)
         return Outcome::Kept;
     auto kept = keptOrder(record);
     if (!kept)
         return Outcome::Failed;
-    return kept->first == record && kept->second == path ? Outcome::Repeat : Outcome::RepeatWithChanges;
+    return kept->first == record && kept->second == stamp.path ? Outcome::Repeat : Outcome::RepeatWithChanges;
+}
+
+std::optional<bool> OrderStore::isKeptForAnotherDevice(const OrderRecord& record, const std::string& path) {
+    SqliteStatement::Use use(*m_findKeptForAnotherDevice);
+    m_findKeptForAnotherDevice->bind(1, record.transactionId);
+    m_findKeptForAnotherDevice->bind(2, path);
+    m_findKeptForAnotherDevice->bind(3, record.deviceId);
+    if (m_findKeptForAnotherDevice->step() != SQLITE_ROW) {
+        serverLog.error(std::string("the devices of a bill could not be read: ") +
+                        sqlite3_errmsg(m_database.get()));
+        return std::nullopt;
+    }
+    return m_findKeptForAnotherDevice->integer(0) == 1;
 }
 
 bool OrderStore::insert(const OrderRecord& record, const Stamp& stamp) {

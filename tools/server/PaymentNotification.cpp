@@ -1,12 +1,16 @@
 #include "tools/server/PaymentNotification.h"
 
+#include "Utils/CardProductId.h"
+#include "Utils/PaymentTexts.h"
 #include "platform/crypto/Digest.h"
 #include "tools/server/FormBody.h"
 #include "tools/server/IpaynowSigner.h"
 #include "tools/server/ShallowJson.h"
 
+#include <functional>
 #include <map>
 #include <openssl/crypto.h>
+#include <optional>
 
 namespace zembu {
 
@@ -33,14 +37,37 @@ std::string ipaynowSignedText(const std::map<std::string, std::string>& fields) 
     return text;
 }
 
-PaymentNotification::Checked orderOf(const nlohmann::json& fields, const std::string& fieldsName,
-                                     const std::string& orderNumber) {
+// The price in yuan of the catalogue's product that offers the order's card type and count at the
+// order's balance; none when no product does.
+std::optional<std::int64_t> priceOfProductOffering(const OrderRecord& order) {
+    for (auto product : AllCardProductIds)
+        if (rawValue(cardType(product)) == order.cardType && count(product) == order.nCount &&
+            price(product) == order.nBalance)
+            return price(product);
+    return std::nullopt;
+}
+
+// The order fields are the app's, which anyone can write; the amount is the service's word of what
+// was paid. So an order is taken only as a product of the catalogue, paid in full.
+PaymentNotification::Checked paidOrderOf(const nlohmann::json& fields, const std::string& fieldsName,
+                                         const std::string& orderNumber, const std::string& amountName,
+                                         const std::function<bool(std::int64_t priceInYuan)>& isPaid) {
     if (!fields.is_object())
         return Refusal{BadRequest, fieldsName + " must be a JSON object"};
     auto record = OrderRecord::fromPaymentFields(fields, orderNumber);
     if (auto* rejection = std::get_if<OrderRecord::Rejection>(&record))
         return Refusal{BadRequest, fieldsName + ": " + rejection->reason};
-    return std::get<OrderRecord>(record);
+    const auto& order = std::get<OrderRecord>(record);
+    auto price = priceOfProductOffering(order);
+    if (!price)
+        return Refusal{BadRequest, fieldsName + ": no product of the catalogue offers " +
+                                       std::to_string(order.nCount) + " of card type " +
+                                       std::to_string(order.cardType) + " at " +
+                                       std::to_string(order.nBalance) + " yuan"};
+    if (!isPaid(*price))
+        return Refusal{BadRequest, amountName + " is not the product's price, " +
+                                       PaymentTexts::beeCloudTotalFee(*price) + " fen"};
+    return order;
 }
 
 } // namespace
@@ -69,7 +96,9 @@ PaymentNotification::Checked PaymentNotification::fromIpaynow(std::string_view f
     auto reserved = ShallowJson::parse(field("mhtReserved"));
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&reserved))
         return Refusal{BadRequest, "mhtReserved is " + refusal->reason};
-    return orderOf(std::get<nlohmann::json>(reserved), "mhtReserved", orderNumber);
+    return paidOrderOf(
+        std::get<nlohmann::json>(reserved), "mhtReserved", orderNumber, "mhtOrderAmt",
+        [&](std::int64_t price) { return field("mhtOrderAmt") == PaymentTexts::ipaynowOrderAmount(price); });
 }
 
 PaymentNotification::Checked PaymentNotification::fromBeeCloud(std::string_view body,
@@ -96,7 +125,9 @@ PaymentNotification::Checked PaymentNotification::fromBeeCloud(std::string_view 
     auto billNumber = member("bill_no");
     if (!billNumber.is_string() || billNumber.get<std::string>().empty())
         return Refusal{BadRequest, "bill_no must be a text that is not empty"};
-    return orderOf(member("optional"), "optional", billNumber.get<std::string>());
+    auto fee = member("total_fee");
+    return paidOrderOf(member("optional"), "optional", billNumber.get<std::string>(), "total_fee",
+                       [&](std::int64_t price) { return fee.is_number_integer() && fee == price * 100; });
 }
 
 } // namespace zembu

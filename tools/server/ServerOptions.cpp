@@ -72,7 +72,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
     // Flags that take a value, collected first so that their order on the line does not matter.
     static const char* const ValueFlags[] = {"--port",          "--settings", "--data",
                                              "--online-params", "--status",   "--payments",
-                                             "--seed-records",  "--fault",    "--sign-secret"};
+                                             "--seed-records",  "--fault",    "--sign-secret", "--read-budget"};
     std::map<std::string, std::string> values;
     bool showBmob = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
@@ -149,6 +149,8 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             throw Error("--fault needs none, html, json500, empty, delay:MS or drop, not \"" + *fault + "\"");
         options.fault = *parsed;
     }
+    if (auto budget = value("--read-budget"))
+        options.readBudget = std::chrono::seconds(parseWhole("--read-budget", *budget, 1, 3600));
     return options;
 }
 
@@ -179,6 +181,8 @@ setting it cannot use.
   --fault MODE           fault of the /api/ routes: none, html, json500, empty,
                          delay:MS, drop (default none)
   --sign-secret TEXT     secret of the Ipaynow signature (default: the setting IpaynowSignSecret)
+  --read-budget SECONDS  how long one connection may wait for its client in all
+                         before it is cut off, 1 to 3600 (default 10)
 
 Admin routes (tests):
   GET    /admin/requests        what the server received, oldest first

@@ -2,6 +2,7 @@
 
 #include "tools/server/FaultMode.h"
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -39,6 +40,9 @@ struct ServerOptions {
     // Records rows served to every device (or, when a row names a "device_id", to that device).
     nlohmann::json seedRecords = nlohmann::json::array();
     FaultMode fault;
+    // How long one connection may wait for its client in all, to send its requests and take the
+    // replies, before it is cut off.
+    std::chrono::seconds readBudget = std::chrono::seconds(10);
 };
 
 } // namespace zembu

@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppServer> server;
     try {
         server = std::make_unique<AppServer>(std::move(options));
+    } catch (const OrderStore::UnusableFolder& error) {
+        // As a bad flag: --data names a folder the server cannot use.
+        std::cerr << "zembu-server: " << error.what() << "\n";
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "zembu-server: " << error.what() << "\n";
         return 1;
