@@ -1,6 +1,7 @@
 #include "AppClient.h"
 #include "PaymentServiceClient.h"
 #include "RequestsAtOnce.h"
+#include "platform/foundation/NSURL.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -296,6 +297,38 @@ TEST(NotificationRouteTest, ABillThatAnEarlierVersionKeptForTwoDevicesStaysARepe
         EXPECT_EQ(reply->status, status) << device << " " << reply->body;
         EXPECT_EQ(AppClient(server).records(device).size(), status == 200 ? 1u : 0u) << device;
     }
+}
+
+// The sign request signs a text as a notification's signature is made, with the same secret: a
+// notification's text sent to be signed would come back with a signature the server believes.
+TEST(NotificationRouteTest, APaidNotificationCannotBeSignedThroughTheSignRequest) {
+    ServerProcess server;
+    AppClient app(server);
+    const std::string signPath = "/api/v1/purchase/ipaynow_sign/" +
+                                 ServerProcess::developmentSettings()["IpaynowAppID"].get<std::string>();
+    auto fields = PaymentServiceClient::ipaynowNotification(
+        "20160105083000789", PaymentServiceClient::orderFields("DEVICE-FORGED", "12345"));
+    std::string notificationText; // what the callback checks the signature of
+    for (const auto& [name, value] : fields)
+        notificationText += (notificationText.empty() ? "" : "&") + name + "=" + value;
+
+    auto reply = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(notificationText),
+                                 "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 400) << reply->body;
+    EXPECT_FALSE(Json::parse(reply->body, nullptr, false).contains("data")) << reply->body;
+
+    // An order's own pre-sign text is still signed.
+    fields.erase("transStatus");
+    fields.erase("nowPayOrderNo");
+    std::string orderText;
+    for (const auto& [name, value] : fields)
+        orderText += (orderText.empty() ? "" : "&") + name + "=" + value;
+    reply = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(orderText),
+                            "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200) << reply->body;
+    EXPECT_EQ(app.records("DEVICE-FORGED"), Json::array());
 }
 
 TEST(NotificationRouteTest, NotificationsFollowTheFaultMode) {

@@ -188,6 +188,10 @@ void AppServer::addApiRoutes() {
                         return sendJson(response, {{"error", "the body needs a sign_data field"}}, 400);
                     }
                     ReceivedRequests::setText(received, "sign_text", *text);
+                    if (IpaynowSigner::claimsAPaymentOutcome(*text)) {
+                        serverLog.warning("ipaynow sign request refused: the text claims a payment outcome");
+                        return sendJson(response, {{"error", "a pre-sign text carries no payment outcome"}}, 400);
+                    }
                     sendJson(response, {{"data", IpaynowSigner::signature(*text, m_options.signSecret)}});
                 }));
 }

@@ -3,7 +3,6 @@
 #include "platform/crypto/Digest.h"
 #include "tools/server/FormBody.h"
 
-
 namespace zembu {
 
 std::optional<std::string> IpaynowSigner::presignText(std::string_view formBody) {
@@ -14,6 +13,10 @@ std::optional<std::string> IpaynowSigner::presignText(std::string_view formBody)
     if (text == fields->end())
         return std::nullopt;
     return text->second;
+}
+
+bool IpaynowSigner::claimsAPaymentOutcome(std::string_view text) {
+    return text.find("transStatus=") != std::string_view::npos;
 }
 
 std::string IpaynowSigner::signature(std::string_view presignText, std::string_view secret) {

@@ -15,6 +15,12 @@ public:
     // field or the form is broken.
     static std::optional<std::string> presignText(std::string_view formBody);
 
+    // Whether the text says how a payment ended ("transStatus="), as only the payment service's
+    // notification does. The server signs orders before they are paid and must never sign such a
+    // text: the notification's signature is made the same way with the same secret, so that
+    // signature would let anybody claim an order paid.
+    static bool claimsAPaymentOutcome(std::string_view text);
+
     // Lower-case hex MD5 of the pre-sign text, "&" and the secret, in that order, with no other
     // bytes: MD5(text + "&" + secret). The "&" joins the secret as one more field of the text.
     static std::string signature(std::string_view presignText, std::string_view secret);
