@@ -23,11 +23,6 @@ std::string logPrefixOf(OrderRoute route) {
     return route == OrderRoute::Cards ? "POST CARD: " : "SIGN BMOB: ";
 }
 
-std::string transactionIdOf(const nlohmann::json& record) {
-    auto id = record.find("transaction_id");
-    return id != record.end() && id->is_string() ? id->get<std::string>() : std::string();
-}
-
 } // namespace
 
 std::string_view pathOf(OrderRoute route) {
@@ -83,6 +78,11 @@ nlohmann::json NetworkManager::orderRecord(CardType cardType, const std::string&
     };
 }
 
+std::string NetworkManager::transactionIdOf(const nlohmann::json& record) {
+    auto id = record.find("transaction_id");
+    return id != record.end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
 void NetworkManager::postCard(CardType cardType, const std::string& account, std::int64_t nBalance,
                               std::int64_t nCount, const std::string& transactionId,
                               PostCompletion completion) const {
@@ -101,7 +101,7 @@ void NetworkManager::postOrder(OrderRoute route, const nlohmann::json& record,
         // Settings are checked at start-up to be 16 bytes each, so this does not happen.
         log.error("the order of transaction " + transactionId + " could not be encrypted; not sent");
         if (completion)
-            completion(Acknowledgement::NotTaken);
+            completion(Acknowledgement::NotTaken, 0);
         return;
     }
     HttpRequest request;
@@ -121,8 +121,13 @@ void NetworkManager::postOrder(OrderRoute route, const nlohmann::json& record,
             if (refusal)
                 log.warning("the app server did not take the order of transaction " + transactionId + ": " +
                             *refusal);
-            if (completion)
-                completion(refusal ? Acknowledgement::NotTaken : Acknowledgement::Taken);
+            if (!completion)
+                return;
+            if (!refusal)
+                completion(Acknowledgement::Taken, reply.statusCode);
+            else
+                completion(reply.refusesForGood() ? Acknowledgement::RefusedForGood : Acknowledgement::NotTaken,
+                           reply.statusCode);
         });
 }
 

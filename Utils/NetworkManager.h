@@ -27,9 +27,12 @@ class NetworkManager {
 public:
     using Completion = std::function<void(JsonResponse)>;
     // Whether the app server took an order post. Only a 2xx reply whose body reads as a JSON
-    // object is Taken; no reply, another status, or any other body is NotTaken.
-    enum class Acknowledgement { Taken, NotTaken };
-    using PostCompletion = std::function<void(Acknowledgement)>;
+    // object is Taken. A 4xx reply other than 408 and 429 is RefusedForGood: the same post can
+    // never be taken. Anything else (no reply, a time-out, a 5xx, 408, 429, a 2xx with another
+    // body) is NotTaken, and may be taken later.
+    enum class Acknowledgement { Taken, NotTaken, RefusedForGood };
+    // Hears the acknowledgement and the reply's HTTP status (0 when no reply arrived).
+    using PostCompletion = std::function<void(Acknowledgement, long statusCode)>;
 
     static NetworkManager& sharedInstance();
     // Reads the header values now: "App-ID", "App-Version" and the device id of this moment as
@@ -39,6 +42,8 @@ public:
     // The plain order record (device id read now) that the order posts encrypt.
     static nlohmann::json orderRecord(CardType cardType, const std::string& account, std::int64_t nBalance,
                                       std::int64_t nCount, const std::string& transactionId);
+    // The record's "transaction_id"; "" when it has none.
+    static std::string transactionIdOf(const nlohmann::json& record);
 
     // GET /api/v1/online_params?device_id=...
     void getOnlineParams(Completion completion) const;

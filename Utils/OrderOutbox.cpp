@@ -1,10 +1,12 @@
 #include "Utils/OrderOutbox.h"
 
 #include "Utils/Log.h"
+#include "Utils/RefusedOrders.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/JsonFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zembu {
 
@@ -43,7 +45,7 @@ void OrderOutbox::load() {
             malformed.push_back(kept);
             continue;
         }
-        m_entries.push_back({m_nextNumber++, *route, kept["record"]});
+        m_entries.push_back({m_nextNumber++, *route, kept["record"], false, {}});
     }
     // Orders that cannot be read are never erased: set aside, or else kept in the file as they are.
     if (!malformed.empty() && !JsonFile::saveAside(m_file, {{"orders", malformed}}))
@@ -52,12 +54,21 @@ void OrderOutbox::load() {
         log.info(std::to_string(m_entries.size()) + " orders wait to be posted again");
 }
 
-void OrderOutbox::save() const {
+bool OrderOutbox::save() {
     auto kept = nlohmann::json::array();
     for (const auto& entry : m_entries)
         kept.push_back({{"route", pathOf(entry.route)}, {"record", entry.record}});
     kept.insert(kept.end(), m_unreadableOrders.begin(), m_unreadableOrders.end());
-    JsonFile::save(m_file, {{"orders", kept}});
+    if (!JsonFile::save(m_file, {{"orders", kept}}))
+        return false;
+    // Every order is in the file now. Run after the loop: a callback may hand over an order.
+    std::vector<std::function<void()>> nowSafe;
+    for (auto& entry : m_entries)
+        if (entry.whenSafe)
+            nowSafe.push_back(std::exchange(entry.whenSafe, {}));
+    for (const auto& whenSafe : nowSafe)
+        whenSafe();
+    return true;
 }
 
 OrderOutbox::Entry* OrderOutbox::find(std::uint64_t number) {
@@ -66,11 +77,20 @@ OrderOutbox::Entry* OrderOutbox::find(std::uint64_t number) {
     return found == m_entries.end() ? nullptr : &*found;
 }
 
-void OrderOutbox::post(OrderRoute route, nlohmann::json record) {
+void OrderOutbox::post(OrderRoute route, nlohmann::json record, std::function<void()> whenSafe) {
     // Kept before it is sent: a process that ends while the post is under way loses nothing.
-    m_entries.push_back({m_nextNumber++, route, std::move(record)});
-    save();
-    send(m_entries.back(), Posting::Alone);
+    m_entries.push_back({m_nextNumber++, route, std::move(record), false, std::move(whenSafe)});
+    auto number = m_entries.back().number;
+    if (!save())
+        log.error("the order of transaction " + NetworkManager::transactionIdOf(m_entries.back().record) +
+                  " could not be kept on the device; it waits in this process until the server takes it");
+    // A `whenSafe` may have handed over another order, moving the entries.
+    if (auto* entry = find(number))
+        send(*entry, Posting::Alone);
+}
+
+bool OrderOutbox::canKeepOrders() {
+    return save();
 }
 
 void OrderOutbox::resend() {
@@ -88,7 +108,7 @@ void OrderOutbox::postNextOfRound() {
     while (!m_roundLeft.empty()) {
         auto* entry = find(m_roundLeft.front());
         m_roundLeft.pop_front();
-        if (entry)
+        if (entry && !entry->inFlight)
             return send(*entry, Posting::InRound);
     }
     m_roundRunning = false;
@@ -100,29 +120,36 @@ void OrderOutbox::send(Entry& entry, Posting posting) {
     std::weak_ptr<OrderOutbox> weakSelf = shared_from_this();
     NetworkManager::sharedInstance().postOrder(
         entry.route, entry.record,
-        [weakSelf, number = entry.number, posting](NetworkManager::Acknowledgement acknowledgement) {
+        [weakSelf, number = entry.number, posting](NetworkManager::Acknowledgement acknowledgement,
+                                                   long statusCode) {
             if (auto self = weakSelf.lock())
-                self->heard(number, posting, acknowledgement);
+                self->heard(number, posting, acknowledgement, statusCode);
         });
 }
 
-void OrderOutbox::heard(std::uint64_t number, Posting posting,
-                        NetworkManager::Acknowledgement acknowledgement) {
-    bool taken = acknowledgement == NetworkManager::Acknowledgement::Taken;
-    if (taken) {
-        std::erase_if(m_entries, [number](const Entry& entry) { return entry.number == number; });
-        save();
-    } else if (auto* entry = find(number)) {
+void OrderOutbox::heard(std::uint64_t number, Posting posting, NetworkManager::Acknowledgement acknowledgement,
+                        long statusCode) {
+    if (auto* entry = find(number)) {
         entry->inFlight = false;
+        if (acknowledgement == NetworkManager::Acknowledgement::Taken)
+            remove(number);
+        // Posted again it would be refused again: set aside, it no longer comes back. Should that
+        // fail, it stays here, tried in each round without holding up the others.
+        else if (acknowledgement == NetworkManager::Acknowledgement::RefusedForGood &&
+                 RefusedOrders::setAside(entry->route, entry->record, statusCode))
+            remove(number);
     }
-    if (posting == Posting::Alone)
-        return;
-    if (taken) {
+    if (posting == Posting::InRound)
         postNextOfRound();
-    } else {
-        m_roundLeft.clear();
-        m_roundRunning = false;
-    }
+}
+
+void OrderOutbox::remove(std::uint64_t number) {
+    auto* entry = find(number);
+    auto whenSafe = std::exchange(entry->whenSafe, {});
+    std::erase_if(m_entries, [number](const Entry& kept) { return kept.number == number; });
+    save();
+    if (whenSafe)
+        whenSafe();
 }
 
 } // namespace zembu

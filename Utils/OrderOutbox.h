@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -12,10 +13,12 @@
 namespace zembu {
 
 // The order posts that must reach the app server: the Bmob orders and the free orders. An order
-// is kept in the data directory ("orders/outbox.json", rewritten atomically) from the moment it
-// is handed over until a post of it is taken, so that neither a failed post nor the end of the
-// process loses it. Kept orders are posted again, exactly as first posted, by `resend`, which
-// the app delegate calls at launch and on every return to the foreground. Main thread only.
+// is kept in the data directory ("orders/outbox.json", rewritten atomically and durably) from the
+// moment it is handed over until a post of it is taken, so that neither a failed post nor the end
+// of the process loses it. Kept orders are posted again, exactly as first posted, by `resend`,
+// which the app delegate calls at launch and on every return to the foreground. An order the
+// server refuses for good is set aside in "orders/refused.json" instead (RefusedOrders). Main
+// thread only.
 class OrderOutbox : public std::enable_shared_from_this<OrderOutbox> {
 public:
     // The outbox of the current data directory, read from its file at the first call; a new one
@@ -23,11 +26,17 @@ public:
     // that cannot be read is set aside on its own.
     static std::shared_ptr<OrderOutbox> shared();
 
-    // Keeps the order, then posts it. It stays kept until a post of it is taken.
-    void post(OrderRoute route, nlohmann::json record);
-    // One round of posting the kept orders again, oldest first, each once its predecessor is
-    // taken; the round ends at the first post that is not taken. Orders whose post is under way
-    // are left to it. While a round runs, another call does nothing.
+    // Keeps the order, then posts it. `whenSafe` runs once the order can no longer be lost: at
+    // once when the file keeps it; else (the file cannot be written) not before a later save
+    // keeps it, the server takes it or it is set aside, while it waits in this process only. So
+    // whatever shows the order done, or hides its offer, belongs in `whenSafe`.
+    void post(OrderRoute route, nlohmann::json record, std::function<void()> whenSafe = {});
+    // Whether the file can be written now (by writing it): for a caller that cannot undo what
+    // follows the order's creation, to refuse to start while an order would not be kept.
+    bool canKeepOrders();
+    // One round of posting the kept orders again, oldest first, each once the previous one has
+    // its reply; every order gets its try, whatever became of those before it. Orders whose post
+    // is under way are left to it. While a round runs, another call does nothing.
     void resend();
 
 private:
@@ -37,14 +46,19 @@ private:
         OrderRoute route;
         nlohmann::json record;
         bool inFlight = false;
+        std::function<void()> whenSafe; // until the order is safe
     };
 
     explicit OrderOutbox(std::filesystem::path file);
     void load();
-    void save() const;
+    // False when the file could not be written; once it is, the `whenSafe` of every order runs.
+    bool save();
     Entry* find(std::uint64_t number);
     void send(Entry& entry, Posting posting);
-    void heard(std::uint64_t number, Posting posting, NetworkManager::Acknowledgement acknowledgement);
+    void heard(std::uint64_t number, Posting posting, NetworkManager::Acknowledgement acknowledgement,
+               long statusCode);
+    // The order is on the server or set aside: out of the outbox.
+    void remove(std::uint64_t number);
     void postNextOfRound();
 
     std::filesystem::path m_file;

@@ -2,6 +2,7 @@
 
 #include "Utils/CardProductId.h"
 #include "Utils/JsonResponse.h"
+#include "Utils/NetworkManager.h"
 #include "Utils/PaymentOrder.h"
 #include "Utils/PaymentType.h"
 #include "platform/clients/beecloud/BeeCloudDelegate.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,8 @@ class SKProductsRequest;
 // number and fields, and starts Apple in-app purchase, Alipay through BeeCloud, Bmob or Ipaynow.
 // It is also the store's transaction observer and the delegate of the payment clients. Each
 // channel reports its orders itself: Apple posts them to the app server and finishes a store
-// transaction once its order is taken, Bmob hands them to the order outbox, BeeCloud and Ipaynow
-// leave that to their payment service. Main thread only.
+// transaction once its order is taken (or set aside, refused for good), Bmob hands them to the
+// order outbox, BeeCloud and Ipaynow leave that to their payment service. Main thread only.
 class PaymentManager : public NSObject,
                        public SKProductsRequestDelegate,
                        public SKPaymentTransactionObserver,
@@ -57,6 +59,11 @@ public:
 
     // Apple when the user chose Apple; otherwise the online parameters' active channel (never Apple).
     static PaymentType channelFor(PurchaseType type);
+
+    // Posts again each purchased store transaction whose order the server has not taken yet,
+    // leaving alone those whose post is under way. The store delivers them only at launch; the
+    // app delegate calls this on every return to the foreground.
+    void postPurchasesNotTaken();
 
     // The payment object of the latest Bmob payment.
     std::shared_ptr<BmobPay> bmobPay;
@@ -87,8 +94,16 @@ private:
     void startBmob(const PaymentOrder& order);
     void startIpaynow(const PaymentOrder& order);
 
-    // Posts a purchased store transaction, and finishes it once the app server has taken it.
+    // Posts a purchased store transaction, unless a post of it is under way, with the order record
+    // of its first post; finishes it once the app server has taken it or refused it for good.
     void postPurchase(const std::shared_ptr<SKPaymentTransaction>& transaction);
+    // The record of a first post, kept with the transaction before it goes; absent (logged) when
+    // it cannot be built or kept.
+    static std::optional<nlohmann::json> firstRecordOf(const SKPaymentTransaction& transaction,
+                                                       const std::string& transactionIdentifier);
+    void heardOfPurchase(const std::shared_ptr<SKPaymentTransaction>& transaction,
+                         const std::string& transactionIdentifier, const nlohmann::json& record,
+                         NetworkManager::Acknowledgement acknowledgement, long statusCode);
     void handleIpaynowSign(const JsonResponse& response, const std::string& preSignText,
                            const std::shared_ptr<UIViewController>& presentingViewController);
     static void showPaymentResult(const std::string& message);
@@ -108,6 +123,8 @@ private:
     // The account each products request under way pays for: it travels on the store payment, so
     // that the order goes to the account the user paid for.
     std::map<std::weak_ptr<NSObject>, std::string, std::owner_less<>> m_accountsOfRequests;
+    // The store transactions whose post is under way, by identifier.
+    std::set<std::string> m_purchasesPosting;
 };
 
 } // namespace zembu

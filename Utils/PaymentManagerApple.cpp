@@ -1,12 +1,17 @@
 // The Apple in-app purchase channel: a products request for the one product, a store payment
 // for it that carries the account, and, for every purchased transaction, an order post to the
 // app server; a transaction is finished only once the server has taken its order, so that a
-// paid order that did not reach the server is delivered (and posted) again in a later launch.
+// paid order that did not reach the server is posted again, on the next return to the
+// foreground or at the next launch (the store delivers it again). Every post of a transaction
+// sends the record of its first post (StoreOrderRecords); one the server refuses for good is set
+// aside (RefusedOrders) and finished, so that it is not posted for ever.
 
 #include "Utils/Log.h"
 #include "Utils/NetworkManager.h"
 #include "Utils/PaymentManager.h"
+#include "Utils/RefusedOrders.h"
 #include "Utils/RKUserDefaults.h"
+#include "Utils/StoreOrderRecords.h"
 #include "platform/clients/hud/ProgressHUD.h"
 #include "platform/storekit/SKPaymentQueue.h"
 #include "platform/storekit/SKProductsRequest.h"
@@ -87,35 +92,78 @@ void PaymentManager::paymentQueue_updatedTransactions(
     }
 }
 
+void PaymentManager::postPurchasesNotTaken() {
+    for (const auto& transaction : SKPaymentQueue::defaultQueue()->transactions())
+        if (transaction->transactionState() == SKPaymentTransactionState::Purchased)
+            postPurchase(transaction);
+}
+
 void PaymentManager::postPurchase(const std::shared_ptr<SKPaymentTransaction>& transaction) {
-    const auto& productIdentifier = transaction->payment()->productIdentifier;
     auto transactionIdentifier = transaction->transactionIdentifier().value_or("");
+    if (m_purchasesPosting.contains(transactionIdentifier))
+        return;
+    const auto& productIdentifier = transaction->payment()->productIdentifier;
     log.debug(productIdentifier + ": " + std::to_string(characterCount(productIdentifier)));
     log.debug("购买成功, 向服务器发起校验");
+    auto record = StoreOrderRecords::recordOf(transactionIdentifier);
+    if (!record)
+        record = firstRecordOf(*transaction, transactionIdentifier);
+    if (!record)
+        return;
+    m_purchasesPosting.insert(transactionIdentifier);
+    std::weak_ptr<PaymentManager> weakSelf = self();
+    NetworkManager::sharedInstance().postOrder(
+        OrderRoute::Cards, *record,
+        [weakSelf, transaction, transactionIdentifier, record = *record](
+            NetworkManager::Acknowledgement acknowledgement, long statusCode) {
+            // A coordinator replaced by that of another data directory hears nothing more.
+            if (auto self = weakSelf.lock())
+                self->heardOfPurchase(transaction, transactionIdentifier, record, acknowledgement, statusCode);
+        });
+}
 
+std::optional<nlohmann::json> PaymentManager::firstRecordOf(const SKPaymentTransaction& transaction,
+                                                           const std::string& transactionIdentifier) {
+    const auto& productIdentifier = transaction.payment()->productIdentifier;
     auto product = cardProductIdWithRawValue(productIdentifier);
     if (!product) {
         log.error("transaction " + transactionIdentifier + " names the unknown product \"" +
                   productIdentifier + "\"; left unfinished");
-        return;
+        return std::nullopt;
     }
     // The account the user paid for; a transaction from before accounts travelled with the
     // payment falls back on the saved one.
-    auto account = transaction->payment()->applicationUsername;
+    auto account = transaction.payment()->applicationUsername;
     if (!account)
         account = RKUserDefaults::qqAccount();
     if (!account) {
         log.error("transaction " + transactionIdentifier +
                   " carries no account and none is saved; left unfinished");
-        return;
+        return std::nullopt;
     }
-    NetworkManager::sharedInstance().postCard(
-        cardType(*product), *account, price(*product), count(*product), transactionIdentifier,
-        [transaction](NetworkManager::Acknowledgement acknowledgement) {
-            // Unfinished, the store delivers it again at the next launch.
-            if (acknowledgement == NetworkManager::Acknowledgement::Taken)
-                SKPaymentQueue::defaultQueue()->finishTransaction(transaction);
-        });
+    auto record = NetworkManager::orderRecord(cardType(*product), *account, price(*product), count(*product),
+                                              transactionIdentifier);
+    // Not posted before it is kept: a record built again later could differ (another device id).
+    // The transaction itself waits unfinished, and is tried again.
+    if (!StoreOrderRecords::keep(transactionIdentifier, record)) {
+        log.error("transaction " + transactionIdentifier + " is not posted until its order record can be kept");
+        return std::nullopt;
+    }
+    return record;
+}
+
+void PaymentManager::heardOfPurchase(const std::shared_ptr<SKPaymentTransaction>& transaction,
+                                     const std::string& transactionIdentifier, const nlohmann::json& record,
+                                     NetworkManager::Acknowledgement acknowledgement, long statusCode) {
+    m_purchasesPosting.erase(transactionIdentifier);
+    bool done = acknowledgement == NetworkManager::Acknowledgement::Taken ||
+                (acknowledgement == NetworkManager::Acknowledgement::RefusedForGood &&
+                 RefusedOrders::setAside(OrderRoute::Cards, record, statusCode));
+    // Unfinished, it is posted again on the next return to the foreground or at the next launch.
+    if (!done)
+        return;
+    SKPaymentQueue::defaultQueue()->finishTransaction(transaction);
+    StoreOrderRecords::forget(transactionIdentifier);
 }
 
 } // namespace zembu

@@ -1,6 +1,9 @@
 // The Bmob channel: as soon as the Bmob service has created its order (before the user has
 // paid), the order goes to the app server with the Bmob trade number, through the outbox so that
-// it gets there in a later launch if it does not now; the payment's outcome is only shown.
+// it gets there in a later launch if it does not now; the payment's outcome is only shown. The
+// Bmob client opens the payment app right after it tells of the order, which nothing here can
+// hold back, so the order is in the outbox's file by then, and no payment starts while that file
+// cannot be written.
 
 #include "Utils/Log.h"
 #include "Utils/NetworkManager.h"
@@ -8,10 +11,24 @@
 #include "Utils/PaymentManager.h"
 #include "Utils/PaymentTexts.h"
 #include "app/Constants.h"
+#include "platform/uikit/UIAlertView.h"
 
 namespace zembu {
 
+namespace {
+
+constexpr const char* NotKeptTitle = "错误";
+constexpr const char* NotKeptMessage = "订单无法保存, 请稍后再试";
+constexpr const char* NotKeptButton = "好的";
+
+} // namespace
+
 void PaymentManager::startBmob(const PaymentOrder& order) {
+    if (!OrderOutbox::shared()->canKeepOrders()) {
+        log.error("no Bmob payment: its order could not be kept on the device");
+        UIAlertView::create(NotKeptTitle, NotKeptMessage, {}, NotKeptButton)->show();
+        return;
+    }
     auto payment = BmobPay::create();
     bmobPay = payment;
     payment->setDelegate(self());

@@ -107,7 +107,10 @@ void AppDelegate::applicationWillEnterForeground(UIApplication& application) {
     log.debug("");
     application.setApplicationIconBadgeNumber(0);
     IpaynowPlugin::willEnterForeground();
+    // Orders the server did not take: the server may be back. At launch the store delivers its
+    // unfinished transactions by itself.
     OrderOutbox::shared()->resend();
+    PaymentManager::sharedManager()->postPurchasesNotTaken();
 }
 
 bool AppDelegate::application_openURL_sourceApplication_annotation(

@@ -171,13 +171,15 @@ void CardPurchaseController::showBriefly(const std::string& text, std::function<
     });
 }
 
-// Rated first, so the offer is off from now on, whatever becomes of the post.
+// The offer goes once its order is safe (kept on the device, or taken): ended in between, the
+// process leaves the offer in place, never an order lost. Claimed twice, the order has the same
+// transaction id, which the server keeps once.
 void CardPurchaseController::claimRateOffer(const std::string& account) {
-    RKUserDefaults::setRated(true);
     OrderOutbox::shared()->post(
         OrderRoute::Cards,
         NetworkManager::orderRecord(CardType::QQQuan, account, RateOrderBalance, RateOrderCount,
-                                    DeviceManager::sharedManager().deviceId() + "-rateQuan"));
+                                    DeviceManager::sharedManager().deviceId() + "-rateQuan"),
+        [] { RKUserDefaults::setRated(true); });
     UIApplication::sharedApplication()->openURL(NSURL::URLWithString(Settings::current()->storePageURL));
 }
 

@@ -15,8 +15,8 @@ namespace zembu {
 
 // The purchase form of one service: the account row, the quantity row and the payment row over a
 // wide button. The button checks the account (more than 4 user-perceived characters) and then
-// either claims the free rate offer ("圈圈赞99+" while the online parameters offer it: rated,
-// a free order posted, the store page opened) or hands account, product and payment method to
+// either claims the free rate offer ("圈圈赞99+" while the online parameters offer it: a free
+// order kept and posted, then rated, the store page opened) or hands account, product and payment method to
 // the payment coordinator, which shows every outcome itself.
 //
 // The three rows are made once, with the form, and handed to the table as they are, so what the

@@ -123,12 +123,14 @@ void CardPurchaseTableView::tableView_didSelectRowAtIndexPath(UITableView&, cons
 void CardPurchaseTableView::claimFreeOrder() {
     auto defaults = NSUserDefaults::standardUserDefaults();
     if (!defaults->boolForKey(IsRatedKey)) {
-        // Set before the request goes out: the offer is claimed whatever the server answers.
-        defaults->setBool(true, IsRatedKey);
+        // Remembered once the order is safe (kept on the device, or else taken): a process ended in
+        // between leaves the offer in place. Claimed twice, the order has the same transaction id,
+        // which the server keeps once.
         auto account = std::to_string(defaults->integerForKey(AccountKey()));
-        OrderOutbox::shared()->post(OrderRoute::Cards,
-                                    NetworkManager::orderRecord(CardType::QQQuan, account, FreeOrderBalance,
-                                                                FreeOrderCount, "rateQuan"));
+        OrderOutbox::shared()->post(
+            OrderRoute::Cards,
+            NetworkManager::orderRecord(CardType::QQQuan, account, FreeOrderBalance, FreeOrderCount, "rateQuan"),
+            [] { NSUserDefaults::standardUserDefaults()->setBool(true, IsRatedKey); });
     }
     UIApplication::sharedApplication()->openURL(NSURL::URLWithString(Settings::current()->storePageURL));
 }

@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   libicu-dev libcairo2-dev libpango1.0-dev libpng-dev fontconfig fonts-noto-cjk fonts-dejavu-core
   libstb-dev libgif-dev libcpp-httplib-dev libsqlite3-dev
-  python3 curl
+  python3 curl strace
 )
 
 missing=()

@@ -196,7 +196,7 @@ TEST_F(NetworkManagerTest, OrderRepliesArePrintedOnlyWhenTheyAreJson) {
     }
 }
 
-TEST_F(NetworkManagerTest, AnOrderIsTakenOnlyByA2xxReplyWhoseBodyIsAJsonObject) {
+TEST_F(NetworkManagerTest, AnOrderIsTakenOnlyByA2xxReplyWhoseBodyIsAJsonObjectAndRefusedForGoodByA4xx) {
     struct Body {
         const char* name;
         std::string text;
@@ -210,27 +210,38 @@ TEST_F(NetworkManagerTest, AnOrderIsTakenOnlyByA2xxReplyWhoseBodyIsAJsonObject) 
         {"HTML", "<!DOCTYPE html><html><body>Service unavailable</body></html>", false},
         {"nothing", "", false},
     };
+    using Acknowledgement = NetworkManager::Acknowledgement;
+    // 408 and 429 ask the client to come back later; other 4xx replies refuse the order itself.
+    auto expectedFor = [](int status, bool isObject) {
+        if (status / 100 == 2)
+            return isObject ? Acknowledgement::Taken : Acknowledgement::NotTaken;
+        if (status / 100 == 4 && status != 408 && status != 429)
+            return Acknowledgement::RefusedForGood;
+        return Acknowledgement::NotTaken;
+    };
     setUpLogger();
     int sent = 0;
-    for (int status : {200, 201, 400, 500}) {
+    for (int status : {200, 201, 400, 404, 408, 429, 500, 503}) {
         for (const auto& body : bodies) {
             SCOPED_TRACE(std::to_string(status) + " with " + body.name);
             server.reply("/api/v1/cards/", {status, body.text, "application/json"});
             auto transactionId = "T-" + std::to_string(++sent);
 
-            std::vector<NetworkManager::Acknowledgement> heard;
+            std::vector<std::pair<Acknowledgement, long>> heard;
             ::testing::internal::CaptureStderr();
             manager().postCard(CardType::QQZan, "12345", 6, 1000, transactionId,
-                               [&](auto acknowledgement) { heard.push_back(acknowledgement); });
+                               [&](auto acknowledgement, long statusCode) {
+                                   heard.emplace_back(acknowledgement, statusCode);
+                               });
             EXPECT_TRUE(runUntil([&] { return !heard.empty(); }));
             loop().runUntil([] { return false; }, 0.05);
             auto logged = ::testing::internal::GetCapturedStderr();
 
-            bool taken = status / 100 == 2 && body.isObject;
-            EXPECT_EQ(heard, std::vector{taken ? NetworkManager::Acknowledgement::Taken
-                                               : NetworkManager::Acknowledgement::NotTaken});
-            auto warning = logged.find("did not take the order of transaction " + transactionId);
-            EXPECT_EQ(warning != std::string::npos, !taken) << logged;
+            auto expected = expectedFor(status, body.isObject);
+            EXPECT_EQ(heard, (std::vector{std::pair{expected, long(status)}}));
+            auto warning = logged.find("did not take the order of transaction " + transactionId + ": status " +
+                                       std::to_string(status));
+            EXPECT_EQ(warning != std::string::npos, expected != Acknowledgement::Taken) << logged;
             EXPECT_EQ(logged.find("Service unavailable"), std::string::npos) << "no body in the log";
         }
     }
@@ -251,7 +262,7 @@ TEST_F(NetworkManagerTest, AnOrderPostThatGetsNoReplyIsNotTaken) {
         std::vector<NetworkManager::Acknowledgement> heard;
         manager().postOrder(OrderRoute::Cards,
                             NetworkManager::orderRecord(CardType::QQZan, "12345", 6, 1000, "T"),
-                            [&](auto acknowledgement) { heard.push_back(acknowledgement); });
+                            [&](auto acknowledgement, long) { heard.push_back(acknowledgement); });
         ASSERT_TRUE(runUntil([&] { return !heard.empty(); }));
         loop().runUntil([] { return false; }, 0.05);
         EXPECT_EQ(heard, std::vector{NetworkManager::Acknowledgement::NotTaken});

@@ -1,12 +1,16 @@
+#include "Utils/Log.h"
 #include "Utils/OrderOutbox.h"
+#include "Utils/RefusedOrders.h"
 #include "app/Constants.h"
 #include "platform/adsupport/ASIdentifierManager.h"
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/foundation/JsonFile.h"
 #include "support/AppServerFixture.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace zembu {
@@ -88,22 +92,109 @@ TEST_F(OrderOutboxTest, AnOrderIsKeptFromItsPostUntilAPostOfItIsTaken) {
     EXPECT_EQ(server.requestCount(), 2u) << "a taken order is not posted again";
 }
 
-TEST_F(OrderOutboxTest, ARoundPostsOldestFirstAndStopsAtTheFirstOrderNotTaken) {
+TEST_F(OrderOutboxTest, ARoundTriesEveryOrderOldestFirstAndKeepsThoseNotTakenForTheNext) {
     keep({{OrderRoute::Cards, record("A")},
           {OrderRoute::BmobSign, record("B")},
           {OrderRoute::Cards, record("C")}});
     server.reply(BmobPath, testing::CannedReply::html("<html>maintenance</html>"));
     OrderOutbox::shared()->resend();
-    waitForPosts(2);
-    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(kept(),
-              nlohmann::json::array({keptOrder(BmobPath, record("B")), keptOrder(CardsPath, record("C"))}));
+    waitForPosts(3);
+    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B", "C"})) << "B holds up nothing";
+    EXPECT_EQ(kept(), nlohmann::json::array({keptOrder(BmobPath, record("B"))}));
 
     server.reply(BmobPath, testing::CannedReply::json("{}"));
     OrderOutbox::shared()->resend();
     waitForPosts(4);
-    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B", "B", "C"}));
+    EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B", "C", "B"}));
     EXPECT_EQ(kept(), nlohmann::json::array());
+}
+
+TEST_F(OrderOutboxTest, AnOrderRefusedForGoodIsSetAsideAndNeverPostedAgainTheOthersStay) {
+    struct Case {
+        const char* name;
+        testing::CannedReply reply; // to the Bmob order, kept ahead of a free order
+        bool refusedForGood;
+    };
+    const Case cases[] = {
+        {"400", testing::CannedReply::json(R"({"error":"not a service"})", 400), true},
+        {"404 with HTML", testing::CannedReply::html("<html>not found</html>", 404), true},
+        {"408", testing::CannedReply::json("{}", 408), false},
+        {"429", testing::CannedReply::json("{}", 429), false},
+        {"500", testing::CannedReply::json(R"({"error":"internal"})", 500), false},
+        {"no reply", testing::CannedReply::dropConnection(), false},
+    };
+    setUpLogger();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(outboxFile().parent_path());
+        startNewProcess();
+        keep({{OrderRoute::BmobSign, record("B")}, {OrderRoute::Cards, record("A")}});
+        server.reply(BmobPath, c.reply);
+        auto before = server.requestCount();
+
+        ::testing::internal::CaptureStderr();
+        OrderOutbox::shared()->resend();
+        waitForPosts(before + 2);
+        auto logged = ::testing::internal::GetCapturedStderr();
+        auto setAside = JsonFile::load(RefusedOrders::file());
+        auto warning = "refused the order of transaction B for good (status " + std::to_string(c.reply.status) + ")";
+        if (c.refusedForGood) {
+            EXPECT_EQ(kept(), nlohmann::json::array());
+            EXPECT_EQ(setAside, (nlohmann::json{{"orders", {{{"route", BmobPath}, {"record", record("B")},
+                                                             {"status", c.reply.status}}}}}));
+            EXPECT_NE(logged.find(warning), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(kept(), nlohmann::json::array({keptOrder(BmobPath, record("B"))}));
+            EXPECT_TRUE(setAside.is_null()) << setAside.dump();
+        }
+
+        // The next launch's round.
+        startNewProcess();
+        OrderOutbox::shared()->resend();
+        waitForPosts(before + 2 + (c.refusedForGood ? 0 : 1));
+    }
+}
+
+TEST_F(OrderOutboxTest, OrdersSetAsideStayAndAreSetAsideOnce) {
+    auto earlier = nlohmann::json{{"route", CardsPath}, {"record", record("E")}, {"status", 403}};
+    JsonFile::save(RefusedOrders::file(), {{"orders", {earlier}}});
+    server.reply(BmobPath, testing::CannedReply::json("{}", 400));
+    // Twice: as when the process ended after setting it aside, before the outbox let it go.
+    for (std::size_t posts : {1, 2}) {
+        OrderOutbox::shared()->post(OrderRoute::BmobSign, record("B"));
+        waitForPosts(posts);
+        EXPECT_EQ(kept(), nlohmann::json::array());
+        EXPECT_EQ(RefusedOrders::all(),
+                  nlohmann::json::array({earlier, {{"route", BmobPath}, {"record", record("B")}, {"status", 400}}}));
+    }
+}
+
+TEST_F(OrderOutboxTest, AnOrderTheFileCannotKeepWaitsInThisProcessAndIsSafeOnlyOnceTaken) {
+    std::filesystem::create_directories(outboxFile().parent_path());
+    std::optional<testing::ReadOnlyFolder> readOnly(outboxFile().parent_path());
+    if (!readOnly->holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+    EXPECT_FALSE(OrderOutbox::shared()->canKeepOrders());
+
+    server.reply(CardsPath, testing::CannedReply::json(R"({"error":"internal"})", 500));
+    int safe = 0;
+    OrderOutbox::shared()->post(OrderRoute::Cards, record("A"), [&] { ++safe; });
+    waitForPosts(1);
+    EXPECT_EQ(safe, 0) << "neither kept nor taken";
+
+    server.reply(CardsPath, testing::CannedReply::json("{}"));
+    OrderOutbox::shared()->resend();
+    waitForPosts(2);
+    EXPECT_EQ(safe, 1) << "taken";
+
+    // Once the file can be written again, an order is safe as soon as it is kept.
+    readOnly.reset();
+    EXPECT_TRUE(OrderOutbox::shared()->canKeepOrders());
+    server.reply(CardsPath, testing::CannedReply::json("{}", 500));
+    OrderOutbox::shared()->post(OrderRoute::Cards, record("B"), [&] { ++safe; });
+    EXPECT_EQ(safe, 2) << "before any reply";
+    waitForPosts(3);
+    EXPECT_EQ(kept(), nlohmann::json::array({keptOrder(CardsPath, record("B"))}));
 }
 
 TEST_F(OrderOutboxTest, ASecondRoundDoesNothingWhileTheFirstRuns) {

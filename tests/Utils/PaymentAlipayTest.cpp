@@ -3,6 +3,7 @@
 #include "Utils/DeviceManager.h"
 #include "Utils/Log.h"
 #include "Utils/RKUserDefaults.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace zembu {
 namespace {
@@ -151,6 +152,22 @@ TEST_F(PaymentAlipayTest, BmobOrderRefusedByTheServiceShowsAndPostsNothing) {
     EXPECT_TRUE(PaymentApp::handOvers().empty());
     EXPECT_TRUE(shownAlerts().empty());
     EXPECT_EQ(received(), nlohmann::json::array());
+}
+
+TEST_F(PaymentAlipayTest, NoBmobPaymentStartsWhileItsOrderCouldNotBeKept) {
+    setOnlinePayments({"bmob"});
+    std::filesystem::create_directories(dataFolder() / "orders");
+    testing::ReadOnlyFolder readOnly(dataFolder() / "orders");
+    if (!readOnly.holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+    pay("12345", CardProductId::QQZan4000, PurchaseType::Alipay);
+    letThePaymentAppReturn();
+    settle();
+    EXPECT_TRUE(PaymentApp::handOvers().empty());
+    EXPECT_EQ(received(), nlohmann::json::array());
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    EXPECT_EQ(shownAlerts()[0]->title(), "错误");
+    EXPECT_EQ(shownAlerts()[0]->message(), "订单无法保存, 请稍后再试");
 }
 
 TEST_F(PaymentAlipayTest, BmobOutcomeIsShownByItsCode) {

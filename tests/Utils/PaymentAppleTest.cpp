@@ -1,9 +1,13 @@
 #include "PaymentFixture.h"
 
 #include "Utils/DeviceManager.h"
+#include "Utils/RefusedOrders.h"
+#include "Utils/StoreOrderRecords.h"
 #include "Utils/RKUserDefaults.h"
 #include "platform/storekit/SKPaymentQueue.h"
+#include "platform/adsupport/ASIdentifierManager.h"
 #include "platform/storekit/SandboxStore.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace zembu {
 namespace {
@@ -28,6 +32,17 @@ protected:
 
     // The store's purchase dialogue ends, in the steered outcome.
     static void confirm() { loop().runFor(SKPaymentQueue::ConfirmationDelay); }
+
+    // A purchase for 12345 whose post the server answers with a 500: purchased, unfinished.
+    std::shared_ptr<SKPaymentTransaction> purchaseNotTaken(CardProductId product) {
+        server->setFault("json500");
+        auto transaction = payWithApple("12345", product);
+        confirm();
+        EXPECT_TRUE(runUntil([&] { return receivedCount(1, CardsPath); }));
+        settle();
+        EXPECT_EQ(transactions().size(), 1u);
+        return transaction;
+    }
 
     static nlohmann::json order(const std::string& account, CardProductId product,
                                 const std::string& transactionId) {
@@ -145,6 +160,65 @@ TEST_F(PaymentAppleTest, OrderPostedWhileTheServerIsDownIsPostedAndFinishedAtThe
     auto orders = received(CardsPath);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]["record"], order("12345", CardProductId::QQShuo5000, transactionId));
+}
+
+TEST_F(PaymentAppleTest, EveryPostOfATransactionSendsTheRecordOfItsFirstPost) {
+    auto transaction = purchaseNotTaken(CardProductId::QQRenqi5000);
+    ASSERT_TRUE(transaction);
+    auto transactionId = *transaction->transactionIdentifier();
+    auto first = order("12345", CardProductId::QQRenqi5000, transactionId);
+    EXPECT_EQ(StoreOrderRecords::recordOf(transactionId), first) << "kept with the transaction";
+
+    // A new device id meanwhile ("become a new device", or a damaged identifier file).
+    ASIdentifierManager::sharedManager().resetAdvertisingIdentifier();
+    ASSERT_NE(DeviceManager::sharedManager().deviceId(), first["device_id"]);
+    server->setFault("none");
+    startNewProcess();
+    ASSERT_TRUE(runUntil([] { return transactions().empty(); }));
+    auto orders = received(CardsPath);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[1]["record"], first);
+    EXPECT_FALSE(StoreOrderRecords::recordOf(transactionId)) << "gone once finished";
+}
+
+TEST_F(PaymentAppleTest, APostNotTakenGoesAgainWhenAskedOnceAtATime) {
+    auto transaction = purchaseNotTaken(CardProductId::QQZan8000);
+    ASSERT_TRUE(transaction);
+
+    server->setFault("delay:300");
+    // As on two returns to the foreground in quick succession.
+    PaymentManager::sharedManager()->postPurchasesNotTaken();
+    PaymentManager::sharedManager()->postPurchasesNotTaken();
+    ASSERT_TRUE(runUntil([] { return transactions().empty(); }));
+    settle();
+    auto orders = received(CardsPath);
+    ASSERT_EQ(orders.size(), 2u) << "no second post while one is under way";
+    EXPECT_EQ(orders[1]["record"], order("12345", CardProductId::QQZan8000, *transaction->transactionIdentifier()));
+
+    PaymentManager::sharedManager()->postPurchasesNotTaken();
+    settle();
+    EXPECT_EQ(received(CardsPath).size(), 2u) << "finished: not posted again";
+}
+
+TEST_F(PaymentAppleTest, AnOrderRefusedForGoodIsSetAsideAndItsTransactionFinished) {
+    testing::LoopbackHttpServer refusing;
+    refusing.reply(CardsPath, testing::CannedReply::json(R"({"error":"refused"})", 400));
+    auto settings = *Settings::current();
+    settings.serverBaseURL = refusing.baseURL();
+    Settings::setCurrent(settings);
+
+    auto transaction = payWithApple("12345", CardProductId::QQZhuye2000);
+    confirm();
+    ASSERT_TRUE(runUntil([] { return transactions().empty(); })) << "finished";
+    auto transactionId = *transaction->transactionIdentifier();
+    EXPECT_EQ(RefusedOrders::all(),
+              nlohmann::json::array({{{"route", CardsPath},
+                                      {"record", order("12345", CardProductId::QQZhuye2000, transactionId)},
+                                      {"status", 400}}}));
+    EXPECT_FALSE(StoreOrderRecords::recordOf(transactionId));
+    PaymentManager::sharedManager()->postPurchasesNotTaken();
+    settle();
+    EXPECT_EQ(refusing.requestCount(), 1u) << "not posted again";
 }
 
 TEST_F(PaymentAppleTest, TransactionWithoutAccountFallsBackOnTheSavedOneOrStaysUnfinished) {

@@ -1,4 +1,5 @@
 #include "Utils/DeviceManager.h"
+#include "Utils/OrderOutbox.h"
 #include "Utils/RKUserDefaults.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/storekit/SKPaymentQueue.h"
@@ -6,6 +7,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include "PurchaseFormFixture.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace zembu {
 namespace {
@@ -232,6 +234,26 @@ TEST_F(CardPurchaseControllerTest, TheRateOfferPostsOneFreeOrderAndOpensTheStore
     EXPECT_EQ(next->numberCell()->cardProductIds(), std::vector<CardProductId>{CardProductId::QQQuan});
     EXPECT_TRUE(shows("支付"));
     EXPECT_TRUE(shows("支付方式"));
+}
+
+TEST_F(CardPurchaseControllerTest, TheRateOfferStaysUntilItsOrderIsKeptOnTheDeviceOrTaken) {
+    auto& server = startServer();
+    server.setFault("json500");
+    receiveOnlineParams({{"status", 1}, {"payments", {"apple", "alipay"}}});
+    std::filesystem::create_directories(dataFolder() / "orders");
+    testing::ReadOnlyFolder readOnly(dataFolder() / "orders");
+    if (!readOnly.holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+
+    tapPayButton(*formWithAccount(CardType::QQQuan, "12345"));
+    EXPECT_EQ(openedURLs().size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return !server.receivedRequests().empty(); }));
+    settle();
+    EXPECT_FALSE(RKUserDefaults::rated()) << "the order is neither kept nor taken: still offered";
+
+    server.setFault("none");
+    OrderOutbox::shared()->resend();
+    EXPECT_TRUE(runUntil([] { return RKUserDefaults::rated(); })) << "taken";
 }
 
 TEST_F(CardPurchaseControllerTest, AnOfferArrivingAfterTheFormWasMadeTakesTheFreePath) {

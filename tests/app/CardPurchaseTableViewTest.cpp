@@ -7,6 +7,7 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIApplication.h"
+#include "support/ReadOnlyFolder.h"
 #include "tests/app/SecondHomeFixture.h"
 
 namespace zembu {
@@ -178,6 +179,27 @@ TEST_F(CardPurchaseTableViewTest, AFailedFreeOrderKeepsTheFlagOpensTheStorePageA
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(decryptedOrder(posts[1])["transaction_id"], "rateQuan");
     EXPECT_EQ(posts[1].body, failed.at(0).body);
+}
+
+TEST_F(CardPurchaseTableViewTest, TheFreeOrderIsRememberedOnlyOnceKeptOnTheDeviceOrTaken) {
+    server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"error":"internal"})", 500));
+    std::filesystem::create_directories(dataFolder() / "orders");
+    testing::ReadOnlyFolder readOnly(dataFolder() / "orders");
+    if (!readOnly.holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+
+    showCards({CardProductId::QQQuanRate});
+    tapText("圈圈赞全部99+ (五星好评领取)");
+    requestsAt("/api/v1/cards/", 1);
+    settle();
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey("isRated"))
+        << "the order is neither kept nor taken: still offered";
+    EXPECT_EQ(storePagesOpened(), std::vector<std::string>{storePage()});
+
+    server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"result":"ok"})"));
+    OrderOutbox::shared()->resend();
+    EXPECT_TRUE(runUntil([] { return NSUserDefaults::standardUserDefaults()->boolForKey("isRated"); }))
+        << "taken";
 }
 
 TEST_F(CardPurchaseTableViewTest, OtherProductRowsDoNothingWhateverThePaymentMethod) {

@@ -3,11 +3,19 @@
 // Each order must end up on the server once, without the user doing anything more.
 #include "support/AppScenarioFixture.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <regex>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace zembu {
 namespace {
@@ -18,6 +26,12 @@ constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
 
 // A launch that only lets the app do what it does by itself.
 constexpr const char* PlainLaunch = "wait-text QQ业务\nwait 2\nquit\n";
+// The purchase form's free order claimed for 12345, once the online parameters offer it (the
+// server's --status 1); the script gives the test a second before the claim.
+constexpr const char* ClaimFreeOrderOnTheForm =
+    "wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
+    "tap-text 请输入帐号\ntype 12345\ntap-text 保存\nwait 1\ntap-text 去好评\nwait 1\nquit\n";
+const std::vector<std::string> FreeOfferOn = {"--status", "1", "--payments", "apple,alipay"};
 
 class OrderDeliveryScenarioTest : public testing::AppScenarioFixture {
 protected:
@@ -38,16 +52,59 @@ protected:
         return result;
     }
 
-    // The records rows the server lists for this device: one a kept order.
-    nlohmann::json recordsRows() const {
+    // The records rows the server lists for a device (this one unless told): one a kept order.
+    nlohmann::json recordsRows(const std::string& device = DeviceId) const {
         httplib::Client client("127.0.0.1", server->port());
-        auto reply = client.Get(std::string(CardsPath) + "?device_id=" + DeviceId);
+        auto reply = client.Get(std::string(CardsPath) + "?device_id=" + device);
         return reply ? nlohmann::json::parse(reply->body).value("data", nlohmann::json()) : nlohmann::json();
     }
 
-    // The store's unfinished transactions, and the outbox's kept orders.
+    // The store's unfinished transactions, the outbox's kept orders, the orders set aside as
+    // refused for good, and the records of store orders posted and not finished.
     nlohmann::json storeTransactions() const { return keptIn("storekit/transactions.json", "transactions"); }
     nlohmann::json outbox() const { return keptIn("orders/outbox.json", "orders"); }
+    nlohmann::json refusedOrders() const { return keptIn("orders/refused.json", "orders"); }
+    nlohmann::json storeRecords() const { return keptIn("orders/store-records.json", "records"); }
+
+    // Runs the script as AppProcess would, under strace, which ends the app with SIGKILL at its
+    // first rename onto `file` (an absolute path); the exit status. strace knows a rename by its
+    // first path only, the temporary file that JsonFile writes first ("<file>.tmp-<pid>"), and
+    // the app's pid is not known before it starts: the pids of the next thousand processes
+    // started on the machine are all named.
+    int runKilledAtFirstRenameOnto(const std::filesystem::path& file, const std::string& script) {
+        auto scriptFile = app->workFolder() / "killed-script.txt";
+        std::ofstream(scriptFile) << script;
+        std::vector<std::string> arguments = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename",
+                                              "-e", "inject=rename:signal=KILL:when=1"};
+        long lastPid = 0;
+        std::ifstream("/proc/sys/kernel/ns_last_pid") >> lastPid;
+        for (long pid = lastPid + 1; pid <= lastPid + 1000; ++pid)
+            arguments.insert(arguments.end(), {"-P", file.string() + ".tmp-" + std::to_string(pid)});
+        for (const auto& [name, value] : app->environment)
+            arguments.insert(arguments.end(), {"-E", name + "=" + value});
+        arguments.insert(arguments.end(), {ZEMBU_BINARY_DIR "/zembu", "--headless", "--data-dir",
+                                           app->dataFolder().string(), "--script", scriptFile.string()});
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (app->workFolder() / "killed-errors.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        int spawned = ::posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start strace (scripts/install-deps.sh installs it)";
+            return -1;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
 
 private:
     // The list under `key` in a file of the data directory; empty when there is no such file.
@@ -111,10 +168,9 @@ TEST_F(OrderDeliveryScenarioTest, BmobAndFreeOrdersTheServerDidNotTakeArePostedA
          BmobPath,
          order("12345", 100, 12, 4000, {})},
         {"the purchase form's free order",
-         {"--status", "1", "--payments", "apple,alipay"},
+         FreeOfferOn,
          {},
-         "wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
-         "tap-text 请输入帐号\ntype 12345\ntap-text 保存\nwait 1\ntap-text 去好评\nwait 1\nquit\n",
+         ClaimFreeOrderOnTheForm,
          "html",
          CardsPath,
          order("12345", 200, 6, 0, std::string(DeviceId) + "-rateQuan")},
@@ -166,16 +222,18 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
         std::vector<std::string> serverFlags;
         std::string script; // quits before the slow reply to its order
         const char* path;
+        bool newDevice; // the advertising-identifier file removed before the relaunch
     };
+    const auto storePurchase = formWith4000() + "wait 1\ntap-text 苹果\ntap-text 支付\nwait 2\nquit\n";
     const Case cases[] = {
-        {"store purchase",
-         {"--payments", "apple,alipay"},
-         formWith4000() + "wait 1\ntap-text 苹果\ntap-text 支付\nwait 2\nquit\n",
-         CardsPath},
+        {"store purchase", {"--payments", "apple,alipay"}, storePurchase, CardsPath, false},
         {"Bmob order",
          {"--payments", "bmob,alipay,apple"},
          "bmob create ok\n" + formWith4000() + "wait 1\ntap-text 支付\nwait 0.5\nquit\n",
-         BmobPath},
+         BmobPath,
+         false},
+        // "Become a new device", or a damaged identifier file: the order keeps the first device id.
+        {"store purchase, then a new device", {"--payments", "apple,alipay"}, storePurchase, CardsPath, true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -185,16 +243,93 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
         for (int tries = 0; tries < 500 && received(row.path).empty(); ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(received(row.path).size(), 1u) << "the slow post, kept by now";
+        if (row.newDevice)
+            std::filesystem::remove(app->dataFolder() / "advertising-identifier.json");
 
         server->setFault("none");
         run(PlainLaunch);
         auto posts = received(row.path);
         ASSERT_EQ(posts.size(), 2u) << received().dump();
         EXPECT_EQ(posts[0]["record"], posts[1]["record"]);
+        EXPECT_EQ(posts[1]["record"]["device_id"], DeviceId);
         EXPECT_EQ(storeTransactions(), nlohmann::json::array()) << "finished";
         EXPECT_EQ(outbox(), nlohmann::json::array());
+        EXPECT_TRUE(storeRecords().empty()) << storeRecords().dump();
         EXPECT_EQ(recordsRows().size(), 1u) << recordsRows().dump();
+        if (row.newDevice) {
+            auto newId = JsonFile::load(app->dataFolder() / "advertising-identifier.json")["advertisingIdentifier"];
+            ASSERT_TRUE(newId.is_string());
+            ASSERT_NE(newId, DeviceId);
+            EXPECT_EQ(recordsRows(newId).size(), 0u) << "kept once, as the first device's";
+        }
     }
+}
+
+TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGoodIsTakenAndTheRefusedOneSetAside) {
+    // A Bmob order the server refuses with 400 (a card type outside the catalogue), left at the
+    // head of the outbox by an earlier launch.
+    auto refused = order("12345", 999, 12, 4000, "0123456789abcdef0123456789abcdef");
+    JsonFile::save(app->dataFolder() / "orders" / "outbox.json",
+                   {{"orders", {{{"route", BmobPath}, {"record", refused}}}}});
+    startServer(FreeOfferOn);
+    // The free order's own post is not taken: it waits behind the Bmob order.
+    runBreakingTheServerOnceReady(ClaimFreeOrderOnTheForm, "html");
+    auto kept = outbox();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back()["record"]["transaction_id"], std::string(DeviceId) + "-rateQuan");
+
+    server->setFault("none");
+    server->clearReceivedRequests();
+    run("wait-text QQ业务\nwait 1\nbackground\nforeground\nbackground\nforeground\nwait 1\nquit\n");
+    auto freeOrders = received(CardsPath);
+    ASSERT_EQ(freeOrders.size(), 1u) << received().dump();
+    EXPECT_EQ(freeOrders[0]["record"], order("12345", 200, 6, 0, std::string(DeviceId) + "-rateQuan"));
+    EXPECT_EQ(recordsRows().size(), 1u) << "taken";
+    EXPECT_LE(received(BmobPath).size(), 1u) << "the refused order is not posted again";
+    EXPECT_EQ(outbox(), nlohmann::json::array());
+    EXPECT_EQ(refusedOrders(),
+              nlohmann::json::array({{{"route", BmobPath}, {"record", refused}, {"status", 400}}}));
+}
+
+TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOrderOnTheServerOrStillOffered) {
+    startServer(FreeOfferOn);
+    auto outboxFile = std::filesystem::absolute(app->dataFolder() / "orders" / "outbox.json");
+    EXPECT_EQ(runKilledAtFirstRenameOnto(outboxFile, ClaimFreeOrderOnTheForm), 128 + SIGKILL);
+    ASSERT_FALSE(std::filesystem::exists(outboxFile)) << "ended at the write";
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(outboxFile.parent_path()))
+        written |= entry.path().filename().string().starts_with("outbox.json.tmp-");
+    EXPECT_TRUE(written) << "ended at the rename, once the temporary file was written";
+
+    // The relaunch claims the offer again, for the account saved before the end, if it is still
+    // there; it must end with the order on the server, once.
+    auto relaunch = app->run("wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
+                             "expect-text 12345\ntap-text 去好评\nwait 1\nquit\n");
+    bool offered = relaunch.exitStatus == 0;
+    EXPECT_TRUE(offered || !received(CardsPath).empty()) << "neither on the server nor offered: lost\n"
+                                                          << relaunch.errors;
+    EXPECT_EQ(recordsRows().size(), 1u) << recordsRows().dump();
+}
+
+TEST_F(OrderDeliveryScenarioTest, AStorePostNotTakenIsTakenOnAReturnToTheForegroundOnceTheServerIsBack) {
+    startServer();
+    server->setFault("html"); // the online parameters too: the store is the only channel
+    auto running = std::async(std::launch::async, [&] {
+        return app->run(formWith4000("苹果") + "tap-text 支付\nwait 2\nbackground\nforeground\nwait 0.5\nquit\n");
+    });
+    // The purchase's post, not taken; the server is back before the return to the foreground.
+    for (int tries = 0; tries < 1000 && received(CardsPath).empty(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    server->setFault("none");
+    auto result = running.get();
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+
+    auto posts = received(CardsPath);
+    ASSERT_EQ(posts.size(), 2u) << received().dump();
+    EXPECT_EQ(posts[0]["fault"], "html");
+    EXPECT_EQ(posts[1]["record"], order("12345", 100, 12, 4000, lastTransactionIdentifier()));
+    EXPECT_EQ(storeTransactions(), nlohmann::json::array()) << "finished";
+    EXPECT_TRUE(storeRecords().empty()) << storeRecords().dump();
 }
 
 } // namespace
