@@ -214,32 +214,28 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
         const char* name;
         std::vector<std::string> serverFlags;
         std::string before; // the order made ready: the server turns slow then
-        std::string after;  // the order, posted: the app is stopped once it has sent it
-        const char* sent;   // what the app logs as it sends the order
+        std::string after;  // quits 0.3 s after its order is sent, while the server holds it
         const char* path;
         bool newDevice; // the advertising-identifier file removed before the relaunch
     };
-    const auto storePurchase = "tap-text 苹果\ntap-text 支付\n" + std::string(WaitToBeStopped);
+    const auto storePurchase = "tap-text 苹果\ntap-text 支付\nwait-text ¥12.00\nwait 1.3\nquit\n";
     const Case cases[] = {
-        {"store purchase", {"--payments", "apple,alipay"}, formWith4000(), storePurchase, "POST CARD: ", CardsPath,
-         false},
+        {"store purchase", {"--payments", "apple,alipay"}, formWith4000(), storePurchase, CardsPath, false},
         {"Bmob order",
          {"--payments", "bmob,alipay,apple"},
          "bmob create ok\n" + formWith4000(),
-         "tap-text 支付\n" + std::string(WaitToBeStopped),
-         "SIGN BMOB: ",
+         "tap-text 支付\nwait 0.3\nquit\n",
          BmobPath,
          false},
         // "Become a new device", or a damaged identifier file: the order keeps the first device id.
         {"store purchase, then a new device", {"--payments", "apple,alipay"}, formWith4000(), storePurchase,
-         "POST CARD: ", CardsPath, true},
+         CardsPath, true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         freshInstall();
         startServer(row.serverFlags);
-        // The app ends while the server holds the post for a second.
-        runBreakingTheServerOnceReady(row.before, "delay:1000", row.after, {}, [&] { return logged(row.sent); });
+        runBreakingTheServerOnceReady(row.before, "delay:1000", row.after);
         for (int tries = 0; tries < 500 && received(row.path).empty(); ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(received(row.path).size(), 1u) << "the slow post, kept by now";

@@ -54,8 +54,7 @@ AppRun AppProcess::runUntil(const std::string& script, const std::function<bool(
 }
 
 AppRun AppProcess::runInTwoParts(const std::string& first, const std::function<void()>& between,
-                                 const std::string& second, const std::function<bool()>& done,
-                                 const std::vector<std::string>& flags) const {
+                                 const std::string& second, const std::vector<std::string>& flags) const {
     // An app that has ended already closed its end: a write then fails instead of ending the test.
     std::signal(SIGPIPE, SIG_IGN);
     int pipeEnds[2];
@@ -82,11 +81,7 @@ AppRun AppProcess::runInTwoParts(const std::string& first, const std::function<v
     }
     writeAll(pipeEnds[1], second);
     ::close(pipeEnds[1]);
-    return finish(pid, done, startedAt);
-}
-
-std::string AppProcess::errorsSoFar() const {
-    return contentsOf(m_folder.path() / "errors.txt");
+    return finish(pid, {}, startedAt);
 }
 
 pid_t AppProcess::start(const std::vector<std::string>& flags, const std::filesystem::path* scriptFile,
@@ -166,7 +161,7 @@ AppRun AppProcess::finish(pid_t pid, const std::function<bool()>& done,
     AppRun run;
     run.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     run.output = contentsOf(m_folder.path() / "out.txt");
-    run.errors = errorsSoFar();
+    run.errors = contentsOf(m_folder.path() / "errors.txt");
     return run;
 }
 

@@ -43,11 +43,7 @@ public:
     // that what `between` does outside the app (breaking the server, say) comes before anything
     // `second` makes the app do, however the two processes are timed.
     AppRun runInTwoParts(const std::string& first, const std::function<void()>& between,
-                         const std::string& second, const std::function<bool()>& done = {},
-                         const std::vector<std::string>& flags = {}) const;
-
-    // What the app has written to standard error so far (its log): something for `done` to look at.
-    std::string errorsSoFar() const;
+                         const std::string& second, const std::vector<std::string>& flags = {}) const;
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     // Where the script's relative file names (`shot home.png`) land: the run's working folder.

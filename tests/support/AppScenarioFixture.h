@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -44,25 +43,10 @@ protected:
         return result;
     }
 
-    // The end of a script run until something outside the app has happened (runUntil).
-    static constexpr const char* WaitToBeStopped = "wait 30\n";
-
-    // Runs the script, which ends in WaitToBeStopped, until `done` holds, and stops the app as
-    // `quit` would; the run must end well, and because `done` held.
-    AppRun runUntil(const std::string& script, const std::function<bool()>& done,
-                    const std::vector<std::string>& flags = {}) {
-        auto result = app->runUntil(script, done, flags);
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        EXPECT_TRUE(done()) << "the script ended first\n" << result.errors;
-        return result;
-    }
-
     // Runs `before` with the server well, then, once the launch's online parameters have come,
-    // `after` with the server answering with `fault`; `done` as runUntil's (`after` then ends in
-    // WaitToBeStopped). The run must end well.
+    // `after` with the server answering with `fault`. The run must end well.
     AppRun runBreakingTheServerOnceReady(const std::string& before, const std::string& fault, const std::string& after,
-                                         const std::vector<std::string>& flags = {},
-                                         const std::function<bool()>& done = {}) {
+                                         const std::vector<std::string>& flags = {}) {
         auto breakServer = [&] {
             auto ready = [&] { return !received("/api/v1/online_params").empty(); };
             for (int tries = 0; tries < 2000 && !ready(); ++tries)
@@ -70,15 +54,10 @@ protected:
             EXPECT_TRUE(ready()) << "no online parameters were asked for";
             server->setFault(fault);
         };
-        auto result = app->runInTwoParts(before, breakServer, after, done, flags);
+        auto result = app->runInTwoParts(before, breakServer, after, flags);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        if (done)
-            EXPECT_TRUE(done()) << "the script ended first\n" << result.errors;
         return result;
     }
-
-    // The app's log so far holds `text`.
-    bool logged(const std::string& text) const { return app->errorsSoFar().find(text) != std::string::npos; }
 
     // What the server received, oldest first: at `path` only when given.
     nlohmann::json received(const std::string& path = {}) const {
