@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ protected:
         DataDirectory::set(m_dataFolder.path());
         loop().reset();
         loop().useVirtualClock(StartTime);
+        m_requestsBefore = HttpClient::shared().requestsUnderWay();
     }
     void TearDown() override {
         loop().reset();
@@ -25,10 +27,25 @@ protected:
     }
 
     static RunLoop& loop() { return RunLoop::main(); }
+
+    // Runs the loop until every HTTP request sent since the test began has had its completion run:
+    // the replies under way are heard, and so are those of the requests they led to. What a test
+    // checks afterwards about what was sent is then final. False after 10 s of real time (a hang,
+    // not a wait).
+    bool runUntilRepliesHeard() const {
+        return loop().runUntil([this] { return requestsUnderWay() == 0; }, 10.0);
+    }
+    // How many HTTP requests sent since the test began have not had their completion run.
+    std::size_t requestsUnderWay() const {
+        auto underWay = HttpClient::shared().requestsUnderWay();
+        return underWay > m_requestsBefore ? underWay - m_requestsBefore : 0;
+    }
     const std::filesystem::path& dataFolder() const { return m_dataFolder.path(); }
 
 private:
     TemporaryFolder m_dataFolder;
+    // What an earlier test left under way, when tests share a process.
+    std::size_t m_requestsBefore = 0;
 };
 
 } // namespace zembu::testing
