@@ -99,8 +99,7 @@ TEST_F(PaymentAppleTest, RefusedPaymentsShowTheTextOverlayForOneAndAHalfSeconds)
     EXPECT_EQ(visibleOverlays().size(), 1u);
     loop().runFor(0.01);
     EXPECT_TRUE(visibleOverlays().empty());
-    // The store answers a products request from a worker thread: a moment of real time for it.
-    loop().runUntil([] { return false; }, 0.3);
+    settle();
     EXPECT_TRUE(transactions().empty()) << "the store was not asked";
     EXPECT_TRUE(shownAlerts().empty());
 }

@@ -113,7 +113,8 @@ protected:
 
     // Runs the loop until `done` holds; false after 10 s of real time (a hang, not a wait).
     static bool runUntil(const std::function<bool()>& done) { return loop().runUntil(done, 10.0); }
-    // Runs until every reply under way, and what it led to, has been heard.
+    // Runs until every answer under way (the server's, the store catalogue's), and what it led to,
+    // has been heard.
     void settle() const { EXPECT_TRUE(runUntilRepliesHeard()); }
 
     // What the server received, oldest first; at `path` only when given.
