@@ -11,7 +11,6 @@
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -236,8 +235,7 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
         freshInstall();
         startServer(row.serverFlags);
         runBreakingTheServerOnceReady(row.before, "delay:1000", row.after);
-        for (int tries = 0; tries < 500 && received(row.path).empty(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testing::eventually([&] { return !received(row.path).empty(); });
         ASSERT_EQ(received(row.path).size(), 1u) << "the slow post, kept by now";
         if (row.newDevice)
             std::filesystem::remove(app->dataFolder() / "advertising-identifier.json");
@@ -313,8 +311,7 @@ TEST_F(OrderDeliveryScenarioTest, AStorePostNotTakenIsTakenOnAReturnToTheForegro
     server->setFault("html"); // the online parameters too: the store is the only channel
     // The purchase's post, not taken; the server is back before the return to the foreground.
     auto serverBack = [&] {
-        for (int tries = 0; tries < 2000 && received(CardsPath).empty(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        testing::eventually([&] { return !received(CardsPath).empty(); });
         server->setFault("none");
     };
     auto result = app->runInTwoParts(formWith4000("苹果") + PayInTheStore, serverBack,

@@ -4,15 +4,14 @@
 #include "platform/foundation/JsonFile.h"
 #include "platform/graphics/Geometry.h"
 #include "support/AppProcess.h"
+#include "support/Eventually.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 namespace zembu {
 namespace {
@@ -105,9 +104,7 @@ TEST_F(ScreenLayoutScenarioTest, TableScreensKeepTheirContentWhereTheScreensPlac
 TEST_F(ScreenLayoutScenarioTest, ARecordsListEmptiedByAFailedReplyAfterScrollingStillShowsItsFooter) {
     // The server breaks once it has answered the first records request, while the settings tab shows.
     auto breakServer = [&] {
-        for (int tries = 0; tries < 2000 && recordsRequests() == 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_GT(recordsRequests(), 0u);
+        EXPECT_TRUE(testing::eventually([&] { return recordsRequests() > 0; }));
         server->setFault("json500");
     };
     auto result = app.runInTwoParts(

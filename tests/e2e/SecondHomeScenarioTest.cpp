@@ -96,8 +96,10 @@ quit
                                                    {"n_count", 0},
                                                    {"transaction_id", "rateQuan"}}));
 
-    // The next launch shows the saved number, and the offer has been claimed.
+    // The next launch shows the saved number, and the offer has been claimed. Its row shows once
+    // the online parameters have come.
     run(R"(wait-text 12345
+wait-text QQ圈圈赞全部99+(首次免费)
 tap-text QQ圈圈赞全部99+(首次免费)
 wait 0.5
 tap-text 圈圈赞全部99+ (五星好评领取)

@@ -2,14 +2,13 @@
 
 #include "platform/foundation/JsonFile.h"
 #include "support/AppProcess.h"
+#include "support/Eventually.h"
 #include "support/ServerProcess.h"
 
-#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zembu::testing {
@@ -48,10 +47,8 @@ protected:
     AppRun runBreakingTheServerOnceReady(const std::string& before, const std::string& fault, const std::string& after,
                                          const std::vector<std::string>& flags = {}) {
         auto breakServer = [&] {
-            auto ready = [&] { return !received("/api/v1/online_params").empty(); };
-            for (int tries = 0; tries < 2000 && !ready(); ++tries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_TRUE(ready()) << "no online parameters were asked for";
+            EXPECT_TRUE(eventually([&] { return !received("/api/v1/online_params").empty(); }))
+                << "no online parameters were asked for";
             server->setFault(fault);
         };
         auto result = app->runInTwoParts(before, breakServer, after, flags);
