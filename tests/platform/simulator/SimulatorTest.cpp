@@ -265,7 +265,7 @@ TEST_F(SimulatorTest, WaitTextLetsVirtualTimePassOnlyUntilTheTextShows) {
 
 TEST_F(SimulatorTest, WaitRepliesRunsUntilEveryReplyHasBeenHandledThoseOfRequestsItLedToIncluded) {
     testing::LoopbackHttpServer server;
-    server.reply("/slow", testing::CannedReply{.delaySeconds = 0.2});
+    server.reply("/slow", testing::CannedReply{.delaySeconds = 0.1});
     auto slow = [&] { return HttpRequest{.url = server.baseURL() + "/slow"}; };
     // The reply to the first request sends the second.
     HttpClient::shared().send(slow(), [this, app = app, slow](HttpResponse) {
@@ -278,8 +278,8 @@ TEST_F(SimulatorTest, WaitRepliesRunsUntilEveryReplyHasBeenHandledThoseOfRequest
     startNewProcess();
     app = std::make_shared<TestApp>();
     HttpClient::shared().send(slow(), [app = app](HttpResponse) { app->events.push_back("reply"); });
-    EXPECT_EQ(run("wait-replies 0.05\n"), SimulatorStatus::Failed);
-    EXPECT_EQ(errors.str(), "line 1: wait-replies: 1 request still under way after 0.05 s\n");
+    EXPECT_EQ(run("wait-replies 0.02\n"), SimulatorStatus::Failed);
+    EXPECT_EQ(errors.str(), "line 1: wait-replies: 1 request still under way after 0.02 s\n");
     EXPECT_TRUE(RunLoop::main().runUntil([] { return HttpClient::shared().requestsUnderWay() == 0; }, 10.0));
 }
 
@@ -300,8 +300,8 @@ TEST_F(SimulatorTest, AStopRequestEndsTheWaitUnderWayAndTheScriptAsQuitDoes) {
         startNewProcess();
         app = std::make_shared<TestApp>();
         testing::LoopbackHttpServer server;
-        server.reply("/slow", testing::CannedReply{.delaySeconds = 0.5});
-        server.reply("/stop", testing::CannedReply{.delaySeconds = 0.1}); // once the script runs
+        server.reply("/slow", testing::CannedReply{.delaySeconds = 0.3});
+        server.reply("/stop", testing::CannedReply{.delaySeconds = 0.05}); // once the script runs
         HttpClient::shared().send({.url = server.baseURL() + "/slow"},
                                   [app = app](HttpResponse) { app->events.push_back("slow reply"); });
         HttpClient::shared().send({.url = server.baseURL() + "/stop"}, [](HttpResponse) { Simulator::requestStop(); });
