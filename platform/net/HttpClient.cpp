@@ -121,11 +121,17 @@ HttpClient::~HttpClient() {
 void HttpClient::send(HttpRequest request, Completion completion) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
-    transfer->completion = std::move(completion);
+    // Counted down on the main queue, in the same task as the completion, so that a completion
+    // that sends the next request never shows a moment with nothing under way.
+    transfer->completion = [this, completion = std::move(completion)](HttpResponse response) {
+        --m_underWay;
+        completion(std::move(response));
+    };
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping)
             return;
+        ++m_underWay;
         m_incoming.push_back(std::move(transfer));
     }
     curl_multi_wakeup(m_multi);

@@ -3,6 +3,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,6 +34,9 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void send(HttpRequest request, Completion completion);
+    // How many requests have been sent and their completions not yet run: 0 once every reply has
+    // been handled on the main queue (tests wait for that instead of a fixed time).
+    std::size_t requestsUnderWay() const { return m_underWay; }
 
 private:
     struct Transfer;
@@ -48,6 +52,7 @@ private:
     bool m_stopping = false;                             // guarded by m_mutex
     std::map<void*, std::unique_ptr<Transfer>> m_active; // the worker's own while it runs
     std::thread m_worker;
+    std::atomic<std::size_t> m_underWay = 0;
 };
 
 } // namespace zembu

@@ -13,7 +13,7 @@ namespace zembu {
 namespace {
 
 // What follows a command word.
-enum class Arguments { None, Point, Drag, Text, TextAndSeconds, Seconds, Address, Steering };
+enum class Arguments { None, Point, Drag, Text, TextAndSeconds, Seconds, OptionalSeconds, Address, Steering };
 
 struct CommandForm {
     std::string_view name;
@@ -30,6 +30,7 @@ constexpr CommandForm Commands[] = {
     {"clear", ScriptCommandKind::Clear, Arguments::None, "clear"},
     {"wait", ScriptCommandKind::Wait, Arguments::Seconds, "wait SECONDS"},
     {"wait-text", ScriptCommandKind::WaitText, Arguments::TextAndSeconds, "wait-text TEXT [SECONDS]"},
+    {"wait-replies", ScriptCommandKind::WaitReplies, Arguments::OptionalSeconds, "wait-replies [SECONDS]"},
     {"expect-text", ScriptCommandKind::ExpectText, Arguments::Text, "expect-text TEXT"},
     {"expect-no-text", ScriptCommandKind::ExpectNoText, Arguments::Text, "expect-no-text TEXT"},
     {"shot", ScriptCommandKind::Shot, Arguments::Text, "shot FILE"},
@@ -194,7 +195,11 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
         command.translation = {values[2], values[3]};
         break;
     }
-    case Arguments::Seconds: {
+    case Arguments::Seconds:
+    case Arguments::OptionalSeconds: {
+        command.seconds = DefaultWaitSeconds;
+        if (count == 0 && form->arguments == Arguments::OptionalSeconds)
+            break;
         auto seconds = count == 1 ? anyNumber(tokens[1]) : std::nullopt;
         if (!seconds)
             return usage();
@@ -207,7 +212,7 @@ ScriptLine ScriptCommand::parse(std::string_view text, int line) {
     case Arguments::TextAndSeconds: {
         std::size_t last = tokens.size();
         if (form->arguments == Arguments::TextAndSeconds) {
-            command.seconds = DefaultWaitTextSeconds;
+            command.seconds = DefaultWaitSeconds;
             auto seconds = count >= 2 ? anyNumber(tokens.back()) : std::nullopt;
             if (seconds && !isWaitSeconds(*seconds))
                 return outOfRange(tokens.back());

@@ -16,6 +16,7 @@ enum class ScriptCommandKind {
     Clear,
     Wait,
     WaitText,
+    WaitReplies,
     ExpectText,
     ExpectNoText,
     Shot,
@@ -50,14 +51,15 @@ using ScriptLine = std::variant<std::monostate, ScriptCommand, ScriptError>;
 // `wait-text`, a last word that is a number. Numbers are decimal; seconds run from 0 to one day
 // (86400).
 struct ScriptCommand {
-    static constexpr double DefaultWaitTextSeconds = 5;
+    // How long `wait-text` and `wait-replies` wait unless told.
+    static constexpr double DefaultWaitSeconds = 5;
 
     ScriptCommandKind kind = ScriptCommandKind::Quit;
     int line = 0;
     CGPoint point;       // tap, swipe: window point
     CGPoint translation; // swipe: by how far
     std::string text;    // the text, file, address or steering line
-    double seconds = 0;  // wait, wait-text
+    double seconds = 0;  // wait, wait-text, wait-replies
 
     static ScriptLine parse(std::string_view text, int line);
     // The command word: "tap-text".

@@ -4,6 +4,7 @@
 #include "platform/clients/Sandbox.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/simulator/ScreenInspector.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
@@ -136,6 +137,8 @@ std::optional<std::string> Simulator::execute(const ScriptCommand& command) {
         return std::nullopt;
     case ScriptCommandKind::WaitText:
         return waitForText(command.text, command.seconds);
+    case ScriptCommandKind::WaitReplies:
+        return waitForReplies(command.seconds);
     case ScriptCommandKind::ExpectText:
     case ScriptCommandKind::ExpectNoText:
         return expectText(command.text, command.kind);
@@ -227,6 +230,16 @@ std::optional<std::string> Simulator::waitForText(const std::string& text, doubl
             return quoted(text) + " did not show within " + secondsText(seconds) + " s";
         loop.runFor(std::min(WaitStep, left));
     }
+}
+
+std::optional<std::string> Simulator::waitForReplies(double seconds) {
+    // Replies come in real time, whatever the loop's clock.
+    auto& client = HttpClient::shared();
+    if (RunLoop::main().runUntil([&] { return stopping() || client.requestsUnderWay() == 0; }, seconds))
+        return std::nullopt;
+    auto left = client.requestsUnderWay();
+    return std::to_string(left) + (left == 1 ? " request" : " requests") + " still under way after " +
+           secondsText(seconds) + " s";
 }
 
 std::optional<std::string> Simulator::expectText(const std::string& text, ScriptCommandKind kind) {

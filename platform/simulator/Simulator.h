@@ -16,10 +16,12 @@ enum class SimulatorStatus { Finished = 0, Failed = 1, Unreadable = 2 };
 // and carries out a script of user actions (ScriptCommand), one command a line, on the key window.
 //
 // Between commands the run loop runs what is ready (queued tasks, due timers, the layout pass)
-// without moving the clock; only `wait` and `wait-text` let time pass. A stop request (SIGTERM or
-// SIGINT to `zembu --headless`, or `requestStop`) ends the script as `quit` does, once the command
-// under way is done; a `wait` or `wait-text` under way ends early for it, so that a driver can
-// stop the app as soon as what it waits for outside the app has happened. A line it cannot read
+// without moving the clock; only `wait`, `wait-text` and `wait-replies` let time pass. The last
+// runs until every HTTP request of the app has had its reply handled, so that a script can show
+// that the app has done what its requests led to, and has sent nothing more, without guessing a
+// time. A stop request (SIGTERM or SIGINT to `zembu --headless`, or `requestStop`) ends the script
+// as `quit` does, once the command under way is done; a wait under way ends early for it, so that
+// a driver can stop the app as soon as what it waits for outside the app has happened. A line it cannot read
 // stops the script with `Unreadable`; a failed expectation, or a command that cannot be done on
 // the screen as it is (no view shows the text to tap, nothing takes typed text), stops it with
 // `Failed`; either way the message names the line. `quit` or the end of the script ends the app
@@ -54,6 +56,7 @@ private:
     std::optional<std::string> swipe(CGPoint from, CGPoint translation);
     void wait(double seconds);
     std::optional<std::string> waitForText(const std::string& text, double seconds);
+    std::optional<std::string> waitForReplies(double seconds);
     std::optional<std::string> expectText(const std::string& text, ScriptCommandKind kind);
     std::optional<std::string> shot(const std::string& file);
     std::optional<std::string> openURL(const std::string& address);

@@ -4,6 +4,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/storekit/SandboxStore.h"
 
+#include <atomic>
+
 namespace zembu {
 
 namespace {
@@ -23,7 +25,13 @@ std::shared_ptr<SKProductsResponse> lookUp(const std::set<std::string>& productI
     return response;
 }
 
+std::atomic<std::size_t> underWay = 0;
+
 } // namespace
+
+std::size_t SKProductsRequest::requestsUnderWay() {
+    return underWay;
+}
 
 std::shared_ptr<SKProductsRequest> SKProductsRequest::create(std::set<std::string> productIdentifiers) {
     return std::shared_ptr<SKProductsRequest>(new SKProductsRequest(std::move(productIdentifiers)));
@@ -48,11 +56,16 @@ void SKProductsRequest::start() {
     // The steering belongs to the main thread: the worker gets what it says now.
     bool sellsNothing = SandboxStore::products() == StoreProducts::None;
     auto self = std::static_pointer_cast<SKProductsRequest>(shared_from_this());
+    ++underWay;
     m_worker =
         std::thread([self = std::move(self), identifiers = m_productIdentifiers, sellsNothing]() mutable {
             auto response = lookUp(identifiers, sellsNothing);
-            RunLoop::main().post(
-                [self = std::move(self), response = std::move(response)] { self->deliver(response); });
+            // Counted down in the task that delivers, so that what the delegate starts is never
+            // preceded by a moment with nothing under way.
+            RunLoop::main().post([self = std::move(self), response = std::move(response)] {
+                --underWay;
+                self->deliver(response);
+            });
         });
 }
 

@@ -26,6 +26,10 @@ public:
     // Starts the lookup; a request starts once, later calls are refused with a log line.
     void start();
 
+    // How many started requests have not had their answer delivered: 0 once every answer has
+    // been handed to its delegate on the main queue (tests wait for that instead of a fixed time).
+    static std::size_t requestsUnderWay();
+
 private:
     explicit SKProductsRequest(std::set<std::string> productIdentifiers)
         : m_productIdentifiers(std::move(productIdentifiers)) {}

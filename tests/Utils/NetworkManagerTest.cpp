@@ -18,10 +18,11 @@ protected:
 
     NetworkManager& manager() { return *m_manager; }
 
-    // Waits until the server has seen `count` requests and their replies have been handled.
+    // Waits until the replies of the requests sent have been handled, those without a completion
+    // too; the server has seen `count` requests by then.
     void waitForRequests(std::size_t count) {
-        ASSERT_TRUE(runUntil([&] { return server.requestCount() >= count; }));
-        loop().runUntil([] { return false; }, 0.25); // the replies of requests without a completion
+        ASSERT_TRUE(runUntilRepliesHeard());
+        ASSERT_GE(server.requestCount(), count);
     }
 
     // Has the server answer `path` with `reply`; without one, points the app where nothing listens.
@@ -233,8 +234,7 @@ TEST_F(NetworkManagerTest, AnOrderIsTakenOnlyByA2xxReplyWhoseBodyIsAJsonObjectAn
                                [&](auto acknowledgement, long statusCode) {
                                    heard.emplace_back(acknowledgement, statusCode);
                                });
-            EXPECT_TRUE(runUntil([&] { return !heard.empty(); }));
-            loop().runUntil([] { return false; }, 0.05);
+            EXPECT_TRUE(runUntilRepliesHeard());
             auto logged = ::testing::internal::GetCapturedStderr();
 
             auto expected = expectedFor(status, body.isObject);
@@ -263,8 +263,7 @@ TEST_F(NetworkManagerTest, AnOrderPostThatGetsNoReplyIsNotTaken) {
         manager().postOrder(OrderRoute::Cards,
                             NetworkManager::orderRecord(CardType::QQZan, "12345", 6, 1000, "T"),
                             [&](auto acknowledgement, long) { heard.push_back(acknowledgement); });
-        ASSERT_TRUE(runUntil([&] { return !heard.empty(); }));
-        loop().runUntil([] { return false; }, 0.05);
+        ASSERT_TRUE(runUntilRepliesHeard());
         EXPECT_EQ(heard, std::vector{NetworkManager::Acknowledgement::NotTaken});
     }
 }

@@ -47,10 +47,10 @@ protected:
         return plain ? nlohmann::json::parse(*plain) : nlohmann::json();
     }
 
-    // Runs until the server has seen `count` requests and the outbox has heard every reply.
+    // Runs until the outbox has heard every reply, and the posts they led to theirs; the server
+    // has seen `count` requests by then.
     void waitForPosts(std::size_t count) {
-        ASSERT_TRUE(runUntil([&] { return server.requestCount() >= count; }));
-        loop().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(runUntilRepliesHeard());
         EXPECT_EQ(server.requestCount(), count);
     }
 
@@ -62,7 +62,7 @@ protected:
         Settings::setCurrent(settings);
         for (const auto& [route, record] : orders)
             OrderOutbox::shared()->post(route, record);
-        loop().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(runUntilRepliesHeard());
         settings.serverBaseURL = serverAddress;
         Settings::setCurrent(settings);
         ASSERT_EQ(kept().size(), orders.size());
@@ -88,8 +88,7 @@ TEST_F(OrderOutboxTest, AnOrderIsKeptFromItsPostUntilAPostOfItIsTaken) {
     EXPECT_EQ(requests[1].body, requests[0].body) << "posted again exactly as first posted";
 
     OrderOutbox::shared()->resend();
-    loop().runUntil([] { return false; }, 0.2);
-    EXPECT_EQ(server.requestCount(), 2u) << "a taken order is not posted again";
+    waitForPosts(2); // a taken order is not posted again
 }
 
 TEST_F(OrderOutboxTest, ARoundTriesEveryOrderOldestFirstAndKeepsThoseNotTakenForTheNext) {
@@ -205,8 +204,9 @@ TEST_F(OrderOutboxTest, ASecondRoundDoesNothingWhileTheFirstRuns) {
 
     OrderOutbox::shared()->resend();
     OrderOutbox::shared()->resend();
-    loop().runUntil([] { return false; }, 0.2);
-    EXPECT_EQ(postedTransactions(), std::vector<std::string>{"A"}) << "B waits for A's reply";
+    EXPECT_EQ(requestsUnderWay(), 1u) << "B waits for A's reply";
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() > 0; }));
+    EXPECT_EQ(postedTransactions(), std::vector<std::string>{"A"});
     waitForPosts(2);
     EXPECT_EQ(postedTransactions(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(kept(), nlohmann::json::array());
@@ -221,7 +221,7 @@ TEST_F(OrderOutboxTest, ARoundLeavesAnOrderWhosePostIsUnderWayToThatPost) {
     OrderOutbox::shared()->post(OrderRoute::BmobSign, record("B"));
     OrderOutbox::shared()->resend(); // as on a return to the foreground right after an order
     ASSERT_TRUE(runUntil([&] { return kept().empty(); }));
-    loop().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(runUntilRepliesHeard());
     auto posted = postedTransactions();
     std::sort(posted.begin(), posted.end());
     EXPECT_EQ(posted, (std::vector<std::string>{"A", "B"}));
@@ -264,7 +264,7 @@ TEST_F(OrderOutboxTest, WhatCannotBeReadIsSetAsideAndWhatCanIsPostedAgain) {
 
         startNewProcess();
         OrderOutbox::shared()->resend();
-        loop().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(runUntilRepliesHeard());
         EXPECT_EQ(server.requestCount() - before, testCase.postedAgain);
 
         // The next order's save keeps nothing unreadable, and the outbox empties once it is taken.

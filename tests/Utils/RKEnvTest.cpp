@@ -44,8 +44,7 @@ protected:
         NSNotificationCenter::defaultCenter().addObserver(observer, "updateOnlineParams",
                                                           kOnlineConfigDidFinishedNotification);
         env->updateOnlineParams();
-        EXPECT_TRUE(runUntil([&] { return observer->calls > 0; }));
-        loop().runUntil([] { return false; }, 0.05);
+        EXPECT_TRUE(runUntilRepliesHeard());
         return observer;
     }
 };

@@ -133,7 +133,7 @@ TEST_F(AppDelegateTest, LaunchPostsTheOrdersEarlierLaunchesLeftUndeliveredWithou
         return SKPaymentQueue::defaultQueue()->transactions().empty() &&
                JsonFile::load(dataFolder() / "orders" / "outbox.json")["orders"].empty();
     })) << "the purchase finished and the free order taken";
-    loop().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(runUntilRepliesHeard());
     std::multiset<std::string> posted;
     for (const auto& request : server.requests())
         if (request.path == "/api/v1/cards/")
@@ -146,15 +146,15 @@ TEST_F(AppDelegateTest, EveryReturnToTheForegroundPostsTheKeptOrdersAgain) {
     server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"error":"internal"})", 500));
     OrderOutbox::shared()->post(OrderRoute::Cards,
                                 NetworkManager::orderRecord(CardType::QQQuan, "12345", 6, 0, "rateQuan"));
-    ASSERT_TRUE(runUntil([&] { return cardPosts() == 1; }));
-    loop().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(runUntilRepliesHeard());
+    ASSERT_EQ(cardPosts(), 1u);
 
     server.reply("/api/v1/cards/", testing::CannedReply::json(R"({"result":"ok"})"));
     auto application = UIApplication::sharedApplication();
     for (int returns = 0; returns < 2; ++returns) {
         application->enterBackground();
         application->enterForeground();
-        loop().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(runUntilRepliesHeard());
         EXPECT_EQ(cardPosts(), 2u) << "posted again at the first return only";
     }
 }

@@ -85,8 +85,9 @@ protected:
 
     // Runs the loop until `done` holds; false after 10 s of real time (a hang, not a wait).
     static bool runUntil(const std::function<bool()>& done) { return loop().runUntil(done, 10.0); }
-    // Gives replies and worker hand-overs under way a moment of real time to arrive.
-    static void settle() { loop().runUntil([] { return false; }, 0.3); }
+    // Runs until every answer under way (the server's, the store catalogue's), and what it led to,
+    // has been heard.
+    void settle() const { EXPECT_TRUE(runUntilRepliesHeard()); }
 
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> navigation;

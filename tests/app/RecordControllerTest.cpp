@@ -36,8 +36,8 @@ protected:
             tapText("首页");
         std::size_t asked = cardsRequests();
         tapText("记录");
-        ASSERT_TRUE(runUntil([&] { return cardsRequests() > asked; }));
-        loop().runUntil([] { return false; }, 0.05);
+        ASSERT_TRUE(runUntilRepliesHeard());
+        ASSERT_GT(cardsRequests(), asked);
         settle();
     }
     std::size_t cardsRequests() const {

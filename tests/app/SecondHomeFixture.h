@@ -69,8 +69,8 @@ protected:
         runUntil([&] { return matching().size() >= count; });
         return matching();
     }
-    // Lets requests under way reach the server.
-    static void settle() { loop().runUntil([] { return false; }, 0.25); }
+    // Runs until every request under way has reached the server and had its reply heard.
+    void settle() const { EXPECT_TRUE(runUntilRepliesHeard()); }
 
     static nlohmann::json decryptedOrder(const RecordedRequest& request) {
         auto plain = Aes128Cbc::decrypt(Aes128Cbc::Bytes(request.body.begin(), request.body.end()), AESKey(), AESIV());

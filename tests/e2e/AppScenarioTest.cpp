@@ -159,8 +159,9 @@ TEST_F(AppScenarioTest, TheFreeOfferTitleFollowsTheOnlineStatusAndTheRatedFlag) 
         SCOPED_TRACE(c.name);
         startServer(c.serverFlags);
         JsonFile::save(app.dataFolder() / "defaults" / "suite.zembu.json", {{"Rated", c.rated}});
-        // The analytics client's own check ends later and reloads the tiles once more.
-        run(std::string("wait-text QQ业务\nwait 0.3\nanalytics-config\nexpect-text ") + c.title +
+        // Once the online parameters have come, the analytics client's own check ends and reloads
+        // the tiles once more.
+        run(std::string("wait-text QQ业务\nwait-replies\nanalytics-config\nexpect-text ") + c.title +
             "\nexpect-no-text " + c.absent + "\nquit\n");
     }
 }
@@ -176,8 +177,9 @@ TEST_F(AppScenarioTest, RecordsShowTheOrdersOfThisDeviceWithTheirTextsAndTimes) 
     postOrder(100, "12345", 8000);
     postOrder(400, "67890", 5000);
 
-    // The avatars load after the rows show: give their requests time to reach the server.
-    auto result = run("tap-text 记录\nwait-text 没有更多了\nwait-text 账号 12345 购买了 8000名片赞\ntexts\nwait 1\nquit\n");
+    // The avatars load after the rows show: their requests are answered before the end.
+    auto result =
+        run("tap-text 记录\nwait-text 没有更多了\nwait-text 账号 12345 购买了 8000名片赞\ntexts\nwait-replies\nquit\n");
 
     // The posted orders, newest first, then the seeded one; the times in the device's zone (UTC+8).
     httplib::Client client("127.0.0.1", server->port());
@@ -208,7 +210,7 @@ TEST_F(AppScenarioTest, AFailingServerLeavesTheRecordsEmptyAndTheAppRunning) {
         auto withFault = flags;
         withFault.insert(withFault.end(), {"--fault", fault});
         startServer(withFault);
-        auto result = run("wait-text QQ业务\ntap-text 记录\nwait-text 没有更多了\nwait 0.3\ntexts\n"
+        auto result = run("wait-text QQ业务\ntap-text 记录\nwait-text 没有更多了\nwait-replies\ntexts\n"
                           "tap-text 首页\nexpect-text 手机名片赞\nquit\n");
         EXPECT_EQ(result.output.find("10086"), std::string::npos) << result.output;
         auto asked = requestsTo("/api/v1/cards/");

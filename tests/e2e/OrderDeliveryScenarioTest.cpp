@@ -6,13 +6,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -24,33 +22,22 @@ constexpr const char* DeviceId = "0D3C5E7A-2B4F-4C6D-8E9F-A1B2C3D4E5F6";
 constexpr const char* CardsPath = "/api/v1/cards/";
 constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
 
-// A launch that only lets the app do what it does by itself.
-constexpr const char* PlainLaunch = "wait-text QQ业务\nwait 2\nquit\n";
+// A launch that only lets the app do what it does by itself, until the server has answered all it
+// sent.
+constexpr const char* PlainLaunch = "wait-text QQ业务\nwait-replies\nquit\n";
 // The purchase form's free order claimed for 12345, once the online parameters offer it (the
-// server's --status 1); the script gives the test a second before the claim.
-constexpr const char* ClaimFreeOrderOnTheForm =
-    "wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
-    "tap-text 请输入帐号\ntype 12345\ntap-text 保存\nwait 1\ntap-text 去好评\nwait 1\nquit\n";
+// server's --status 1): the form made ready, then the claim, whose post is answered.
+constexpr const char* OpenTheFreeOfferForm = "wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
+                                             "tap-text 请输入帐号\ntype 12345\ntap-text 保存\n";
+constexpr const char* ClaimTheFreeOrder = "tap-text 去好评\nwait-replies\nquit\n";
 const std::vector<std::string> FreeOfferOn = {"--status", "1", "--payments", "apple,alipay"};
+// The store pays for the form's product once the form is ready (the 4000 one, ¥12): its sheet
+// shows for the second the store takes, then the order the purchase posts gets its answer.
+constexpr const char* PayInTheStore = "tap-text 支付\nwait-text ¥12.00\nwait 1\nwait-replies\n";
 
 class OrderDeliveryScenarioTest : public testing::AppScenarioFixture {
 protected:
     OrderDeliveryScenarioTest() : AppScenarioFixture(DeviceId) {}
-
-    // Runs the script with the server well until the launch's online parameters have come, and
-    // with `fault` from then on. The script gives the test a second before its order.
-    testing::AppRun runBreakingTheServerOnceReady(const std::string& script, const std::string& fault,
-                                                  const std::vector<std::string>& flags = {}) {
-        auto running = std::async(std::launch::async, [&] { return app->run(script, flags); });
-        auto ready = [&] { return !received("/api/v1/online_params").empty(); };
-        for (int tries = 0; tries < 1000 && !ready(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(ready());
-        server->setFault(fault);
-        auto result = running.get();
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        return result;
-    }
 
     // The records rows the server lists for a device (this one unless told): one a kept order.
     nlohmann::json recordsRows(const std::string& device = DeviceId) const {
@@ -129,7 +116,7 @@ TEST_F(OrderDeliveryScenarioTest, AStorePurchaseTheServerDidNotTakeStaysUnfinish
         else
             server->stop(); // its port answers nothing
         // Without online parameters the store is the only channel.
-        run(formWith4000("苹果") + "tap-text 支付\nwait 3\nquit\n");
+        run(formWith4000("苹果") + PayInTheStore + "quit\n");
         auto transactionId = lastTransactionIdentifier();
         auto kept = storeTransactions();
         ASSERT_EQ(kept.size(), 1u) << "unfinished";
@@ -153,7 +140,8 @@ TEST_F(OrderDeliveryScenarioTest, BmobAndFreeOrdersTheServerDidNotTakeArePostedA
         const char* name;
         std::vector<std::string> serverFlags;
         std::vector<std::string> appFlags;
-        std::string script; // gives the server a second to break before the order
+        std::string before; // the order made ready: the server breaks then
+        std::string after;  // the order, to its answer
         const char* fault;
         const char* path;
         nlohmann::json record; // an empty transaction id: the Bmob trade number the log names
@@ -162,24 +150,28 @@ TEST_F(OrderDeliveryScenarioTest, BmobAndFreeOrdersTheServerDidNotTakeArePostedA
         {"Bmob",
          {"--payments", "bmob,alipay,apple"},
          {},
-         "bmob create ok\npayapp outcome paid\n" + formWith4000("支付宝") +
-             "wait 1\ntap-text 支付\nwait-text 支付结果\nexpect-text 支付成功\nquit\n",
+         "bmob create ok\npayapp outcome paid\n" + formWith4000("支付宝"),
+         "tap-text 支付\nwait-text 支付结果\nexpect-text 支付成功\nwait-replies\nquit\n",
          "json500",
          BmobPath,
          order("12345", 100, 12, 4000, {})},
         {"the purchase form's free order",
          FreeOfferOn,
          {},
-         ClaimFreeOrderOnTheForm,
+         OpenTheFreeOfferForm,
+         ClaimTheFreeOrder,
          "html",
          CardsPath,
          order("12345", 200, 6, 0, std::string(DeviceId) + "-rateQuan")},
         {"the slide-over panel's free order",
          {"--status", "1", "--payments", "alipay,apple"},
          {"--root", "second-home", "--screen", "320x568@2"},
-         "wait-text QQ圈圈赞全部99+(首次免费)\ntap 160 94\ntype 12345\ntap-text 保存\nwait 1\n"
-         "tap-text QQ圈圈赞全部99+(首次免费)\nwait 0.5\n"
-         "tap-text 圈圈赞全部99+ (五星好评领取)\nwait 1\nquit\n",
+         "wait-text QQ圈圈赞全部99+(首次免费)\ntap 160 94\ntype 12345\ntap-text 保存\n",
+         // The server closes a connection idle for a second: the order goes on a new one. (On a
+         // kept-alive one that the server drops unanswered, libcurl would send the post again.)
+         // The panel slides over in half a second.
+         "wait-replies\nwait 1.2\ntap-text QQ圈圈赞全部99+(首次免费)\nwait 0.5\n"
+         "tap-text 圈圈赞全部99+ (五星好评领取)\nwait-replies\nquit\n",
          "drop",
          CardsPath,
          order("12345", 200, 6, 0, "rateQuan")},
@@ -188,7 +180,7 @@ TEST_F(OrderDeliveryScenarioTest, BmobAndFreeOrdersTheServerDidNotTakeArePostedA
         SCOPED_TRACE(row.name);
         freshInstall();
         startServer(row.serverFlags);
-        auto first = runBreakingTheServerOnceReady(row.script, row.fault, row.appFlags);
+        auto first = runBreakingTheServerOnceReady(row.before, row.fault, row.after, row.appFlags);
         auto expected = row.record;
         std::smatch trade;
         if (expected["transaction_id"] == "") {
@@ -220,28 +212,30 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
     struct Case {
         const char* name;
         std::vector<std::string> serverFlags;
-        std::string script; // quits before the slow reply to its order
+        std::string before; // the order made ready: the server turns slow then
+        std::string after;  // quits 0.3 s after its order is sent, while the server holds it
         const char* path;
         bool newDevice; // the advertising-identifier file removed before the relaunch
     };
-    const auto storePurchase = formWith4000() + "wait 1\ntap-text 苹果\ntap-text 支付\nwait 2\nquit\n";
+    const auto storePurchase = "tap-text 苹果\ntap-text 支付\nwait-text ¥12.00\nwait 1.3\nquit\n";
     const Case cases[] = {
-        {"store purchase", {"--payments", "apple,alipay"}, storePurchase, CardsPath, false},
+        {"store purchase", {"--payments", "apple,alipay"}, formWith4000(), storePurchase, CardsPath, false},
         {"Bmob order",
          {"--payments", "bmob,alipay,apple"},
-         "bmob create ok\n" + formWith4000() + "wait 1\ntap-text 支付\nwait 0.5\nquit\n",
+         "bmob create ok\n" + formWith4000(),
+         "tap-text 支付\nwait 0.3\nquit\n",
          BmobPath,
          false},
         // "Become a new device", or a damaged identifier file: the order keeps the first device id.
-        {"store purchase, then a new device", {"--payments", "apple,alipay"}, storePurchase, CardsPath, true},
+        {"store purchase, then a new device", {"--payments", "apple,alipay"}, formWith4000(), storePurchase,
+         CardsPath, true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         freshInstall();
         startServer(row.serverFlags);
-        runBreakingTheServerOnceReady(row.script, "delay:2000");
-        for (int tries = 0; tries < 500 && received(row.path).empty(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        runBreakingTheServerOnceReady(row.before, "delay:1000", row.after);
+        testing::eventually([&] { return !received(row.path).empty(); });
         ASSERT_EQ(received(row.path).size(), 1u) << "the slow post, kept by now";
         if (row.newDevice)
             std::filesystem::remove(app->dataFolder() / "advertising-identifier.json");
@@ -273,14 +267,14 @@ TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGood
                    {{"orders", {{{"route", BmobPath}, {"record", refused}}}}});
     startServer(FreeOfferOn);
     // The free order's own post is not taken: it waits behind the Bmob order.
-    runBreakingTheServerOnceReady(ClaimFreeOrderOnTheForm, "html");
+    runBreakingTheServerOnceReady(OpenTheFreeOfferForm, "html", ClaimTheFreeOrder);
     auto kept = outbox();
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.back()["record"]["transaction_id"], std::string(DeviceId) + "-rateQuan");
 
     server->setFault("none");
     server->clearReceivedRequests();
-    run("wait-text QQ业务\nwait 1\nbackground\nforeground\nbackground\nforeground\nwait 1\nquit\n");
+    run("wait-text QQ业务\nwait-replies\nbackground\nforeground\nbackground\nforeground\nwait-replies\nquit\n");
     auto freeOrders = received(CardsPath);
     ASSERT_EQ(freeOrders.size(), 1u) << received().dump();
     EXPECT_EQ(freeOrders[0]["record"], order("12345", 200, 6, 0, std::string(DeviceId) + "-rateQuan"));
@@ -294,7 +288,8 @@ TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGood
 TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOrderOnTheServerOrStillOffered) {
     startServer(FreeOfferOn);
     auto outboxFile = std::filesystem::absolute(app->dataFolder() / "orders" / "outbox.json");
-    EXPECT_EQ(runKilledAtFirstRenameOnto(outboxFile, ClaimFreeOrderOnTheForm), 128 + SIGKILL);
+    EXPECT_EQ(runKilledAtFirstRenameOnto(outboxFile, std::string(OpenTheFreeOfferForm) + ClaimTheFreeOrder),
+              128 + SIGKILL);
     ASSERT_FALSE(std::filesystem::exists(outboxFile)) << "ended at the write";
     bool written = false;
     for (const auto& entry : std::filesystem::directory_iterator(outboxFile.parent_path()))
@@ -304,7 +299,7 @@ TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOr
     // The relaunch claims the offer again, for the account saved before the end, if it is still
     // there; it must end with the order on the server, once.
     auto relaunch = app->run("wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
-                             "expect-text 12345\ntap-text 去好评\nwait 1\nquit\n");
+                             "expect-text 12345\ntap-text 去好评\nwait-replies\nquit\n");
     bool offered = relaunch.exitStatus == 0;
     EXPECT_TRUE(offered || !received(CardsPath).empty()) << "neither on the server nor offered: lost\n"
                                                           << relaunch.errors;
@@ -314,14 +309,13 @@ TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOr
 TEST_F(OrderDeliveryScenarioTest, AStorePostNotTakenIsTakenOnAReturnToTheForegroundOnceTheServerIsBack) {
     startServer();
     server->setFault("html"); // the online parameters too: the store is the only channel
-    auto running = std::async(std::launch::async, [&] {
-        return app->run(formWith4000("苹果") + "tap-text 支付\nwait 2\nbackground\nforeground\nwait 0.5\nquit\n");
-    });
     // The purchase's post, not taken; the server is back before the return to the foreground.
-    for (int tries = 0; tries < 1000 && received(CardsPath).empty(); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    server->setFault("none");
-    auto result = running.get();
+    auto serverBack = [&] {
+        testing::eventually([&] { return !received(CardsPath).empty(); });
+        server->setFault("none");
+    };
+    auto result = app->runInTwoParts(formWith4000("苹果") + PayInTheStore, serverBack,
+                                     "background\nforeground\nwait-replies\nquit\n");
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
 
     auto posts = received(CardsPath);

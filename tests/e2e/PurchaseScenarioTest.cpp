@@ -5,7 +5,6 @@
 #include "platform/foundation/NSURL.h"
 #include "support/AppScenarioFixture.h"
 
-#include <future>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -35,7 +34,8 @@ protected:
 
 TEST_F(PurchaseScenarioTest, ApplePurchasePostsOneOrderWithTheStoresTransactionAndFinishesIt) {
     startServer({"--payments", "apple,alipay"});
-    run(formWith4000() + "tap-text 苹果\ntap-text 支付\nwait-text 正在加载商品信息\nwait 3\n"
+    // The loading overlay shows for two seconds; the purchase's order is posted meanwhile.
+    run(formWith4000() + "tap-text 苹果\ntap-text 支付\nwait-text 正在加载商品信息\nwait 2\nwait-replies\n"
                          "expect-no-text 正在加载商品信息\nexpect-no-text 错误\nquit\n");
     auto orders = received(CardsPath);
     ASSERT_EQ(orders.size(), 1u) << received().dump();
@@ -51,9 +51,10 @@ TEST_F(PurchaseScenarioTest, StoreRefusalsShowTheirWordsAndPostNothing) {
         nlohmann::json storeErrors; // the error codes of the transactions the store keeps
     };
     const Case cases[] = {
-        // The store's sheet for the 4000 product comes up, then goes with the user's cancel.
+        // The store's sheet for the 4000 product comes up, then goes with the user's cancel a
+        // second later.
         {"cancelled", "store outcome cancelled",
-         "wait-text ¥12.00\nwait 3\nexpect-no-text ¥12.00\nexpect-no-text 支付结果\nexpect-no-text 错误\n",
+         "wait-text ¥12.00\nwait 1\nexpect-no-text ¥12.00\nexpect-no-text 支付结果\nexpect-no-text 错误\n",
          {2}},
         {"in-app purchase disabled", "store can-pay off",
          "expect-text 设备禁止应用内购买\nexpect-no-text 正在加载商品信息\nwait 1.6\nexpect-no-text 设备禁止应用内购买\n",
@@ -66,7 +67,8 @@ TEST_F(PurchaseScenarioTest, StoreRefusalsShowTheirWordsAndPostNothing) {
         SCOPED_TRACE(row.name);
         freshInstall();
         startServer({"--payments", "apple,alipay"});
-        run(std::string(row.steering) + "\n" + formWith4000() + "tap-text 苹果\ntap-text 支付\n" + row.screen + "quit\n");
+        run(std::string(row.steering) + "\n" + formWith4000() + "tap-text 苹果\ntap-text 支付\n" + row.screen +
+            "wait-replies\nquit\n");
         expectNothingSent();
         auto stored = storeFile(); // null while the store has kept nothing
         auto errors = nlohmann::json::array();
@@ -120,8 +122,9 @@ TEST_F(PurchaseScenarioTest, BmobPostsTheOrderWithItsTradeNumberOnceCreated) {
 
 TEST_F(PurchaseScenarioTest, ARefusedBmobOrderShowsAndPostsNothing) {
     startServer({"--payments", "bmob,apple"});
-    auto result =
-        run("bmob create refuse\n" + formWith4000() + "tap-text 支付\nwait 2.5\nexpect-no-text 支付结果\nquit\n");
+    // A payment app, had one opened, would have returned within a second.
+    auto result = run("bmob create refuse\n" + formWith4000() +
+                      "tap-text 支付\nwait 1.2\nexpect-no-text 支付结果\nwait-replies\nquit\n");
     expectNothingSent();
     // The service was asked for the order, and refused it.
     EXPECT_NE(result.errors.find(BmobRefusalLine), std::string::npos) << result.errors;
@@ -129,7 +132,9 @@ TEST_F(PurchaseScenarioTest, ARefusedBmobOrderShowsAndPostsNothing) {
 
 TEST_F(PurchaseScenarioTest, IpaynowHasTheEscapedPreSignTextSignedAndPaysWithIt) {
     startServer({"--payments", "ipaynow,apple"});
-    auto result = run(formWith4000() + "tap-text 支付\nwait 2\nquit\n");
+    // The sign request answered, the payment app's second, and what its return led to answered
+    // (Ipaynow shows nothing).
+    auto result = run(formWith4000() + "tap-text 支付\nwait-replies\nwait 1\nwait-replies\nquit\n");
     auto signs = received("/api/v1/purchase/ipaynow_sign/" + testing::ServerProcess::developmentSettings()["IpaynowAppID"].get<std::string>());
     ASSERT_EQ(signs.size(), 1u) << received().dump();
     auto body = signs[0]["body"].get<std::string>();
@@ -154,17 +159,10 @@ TEST_F(PurchaseScenarioTest, IpaynowHasTheEscapedPreSignTextSignedAndPaysWithIt)
 
 TEST_F(PurchaseScenarioTest, AFailedIpaynowSignRequestStartsNoPayment) {
     startServer({"--payments", "ipaynow,apple"});
-    // The server breaks once the online parameters have come, before the user pays.
-    auto running = std::async(std::launch::async,
-                              [&] { return app->run(formWith4000() + "wait 1.5\ntap-text 支付\nwait 2\nexpect-no-text 支付结果\nquit\n"); });
-    ASSERT_TRUE([&] {
-        for (int tries = 0; tries < 500 && received("/api/v1/online_params").empty(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return !received("/api/v1/online_params").empty();
-    }());
-    server->setFault("html");
-    auto result = running.get();
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    // The server breaks once the online parameters have come, before the user pays. A payment
+    // app, had one opened, would return within a second of the sign reply.
+    auto result = runBreakingTheServerOnceReady(formWith4000(), "html",
+                                                "tap-text 支付\nwait-replies\nwait 1.2\nexpect-no-text 支付结果\nquit\n");
     auto requests = received();
     ASSERT_EQ(requests.size(), 2u) << "the online parameters and the failed sign request: " << requests.dump();
     EXPECT_TRUE(requests[1]["path"].get<std::string>().starts_with("/api/v1/purchase/ipaynow_sign/"))
@@ -184,7 +182,7 @@ tap-text 请输入帐号
 type 12345
 tap-text 保存
 tap-text 去好评
-wait 1
+wait-replies
 expect-no-text 正在加载商品信息
 tap-text 首页
 tap-text 圈圈赞99+(免费)

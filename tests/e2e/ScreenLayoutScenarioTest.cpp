@@ -4,16 +4,14 @@
 #include "platform/foundation/JsonFile.h"
 #include "platform/graphics/Geometry.h"
 #include "support/AppProcess.h"
+#include "support/Eventually.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
-#include <chrono>
-#include <future>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 namespace zembu {
 namespace {
@@ -105,22 +103,18 @@ TEST_F(ScreenLayoutScenarioTest, TableScreensKeepTheirContentWhereTheScreensPlac
 
 TEST_F(ScreenLayoutScenarioTest, ARecordsListEmptiedByAFailedReplyAfterScrollingStillShowsItsFooter) {
     // The server breaks once it has answered the first records request, while the settings tab shows.
-    auto running = std::async(std::launch::async, [&] {
-        return app.run("wait-text QQ业务\ntap-text 记录\nwait-text \"" + recordText(0) + "\"\n" +
-                       "swipe 187 560 0 -450\nswipe 187 560 0 -450\nswipe 187 560 0 -450\nswipe 187 560 0 -450\n"
-                       "expect-text \"" + recordText(RecordCount - 1) + "\"\nexpect-text 没有更多了\n"
-                       "tap-text 设置\nwait 1.5\ntap-text 记录\nwait 1\n"
-                       "expect-no-text \"" + recordText(RecordCount - 1) + "\"\nexpect-text 没有更多了\n"
-                       // A drag on the empty list springs back to it.
-                       "swipe 187 300 0 200\nexpect-text 没有更多了\ndump\nquit\n");
-    });
-    ASSERT_TRUE([&] {
-        for (int tries = 0; tries < 1000 && recordsRequests() == 0; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return recordsRequests() > 0;
-    }());
-    server->setFault("json500");
-    auto result = running.get();
+    auto breakServer = [&] {
+        EXPECT_TRUE(testing::eventually([&] { return recordsRequests() > 0; }));
+        server->setFault("json500");
+    };
+    auto result = app.runInTwoParts(
+        "wait-text QQ业务\ntap-text 记录\nwait-text \"" + recordText(0) + "\"\n" +
+            "swipe 187 560 0 -450\nswipe 187 560 0 -450\nswipe 187 560 0 -450\nswipe 187 560 0 -450\n"
+            "expect-text \"" + recordText(RecordCount - 1) + "\"\nexpect-text 没有更多了\ntap-text 设置\n",
+        breakServer,
+        "tap-text 记录\nwait-replies\nexpect-no-text \"" + recordText(RecordCount - 1) + "\"\nexpect-text 没有更多了\n"
+        // A drag on the empty list springs back to it.
+        "swipe 187 300 0 200\nexpect-text 没有更多了\ndump\nquit\n");
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
 
     EXPECT_EQ(recordsRequests(), 2u);

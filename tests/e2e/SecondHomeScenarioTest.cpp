@@ -51,21 +51,22 @@ TEST_F(SecondHomeScenarioTest, ThePanelsFreeOrderReachesTheServerOncePerInstalla
 
     run(R"(wait-text QQ圈圈赞全部99+(首次免费)
 expect-text 点击输入QQ
-# No number yet: the dialog, and nothing else until it closes.
+# No number yet: the dialog, and nothing else until it closes. It comes and goes in 0.2 s.
 tap-text QQ名片赞
 wait-text Cancel
 wait 0.2
 shot )" + dialogShot.string() + R"(
 expect-no-text 返回
 tap-text OK
-wait 0.3
+wait 0.2
 expect-no-text Cancel
-# The avatar opens the number pad.
+# The avatar opens the number pad; the saved number's avatar loads.
 tap 160 94
 type 12345
 tap-text 保存
-wait 0.5
+wait-replies
 expect-no-text 保存
+# The panel slides over, and back, in half a second.
 tap-text QQ圈圈赞全部99+(首次免费)
 wait 0.5
 expect-text 圈圈赞全部99+ (¥6)
@@ -73,9 +74,9 @@ expect-text 支付宝
 expect-text 苹果
 shot )" + panelShot.string() + R"(
 tap-text 圈圈赞全部99+ (五星好评领取)
-wait 0.5
+wait-replies
 tap-text 圈圈赞全部99+ (五星好评领取)
-wait 0.5
+wait-replies
 tap-text 返回
 wait 0.5
 expect-text QQ空间人气
@@ -95,12 +96,14 @@ quit
                                                    {"n_count", 0},
                                                    {"transaction_id", "rateQuan"}}));
 
-    // The next launch shows the saved number, and the offer has been claimed.
+    // The next launch shows the saved number, and the offer has been claimed. Its row shows once
+    // the online parameters have come.
     run(R"(wait-text 12345
+wait-text QQ圈圈赞全部99+(首次免费)
 tap-text QQ圈圈赞全部99+(首次免费)
 wait 0.5
 tap-text 圈圈赞全部99+ (五星好评领取)
-wait 0.5
+wait-replies
 quit
 )");
     EXPECT_EQ(orders().size(), 1u);

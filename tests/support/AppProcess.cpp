@@ -1,5 +1,6 @@
 #include "support/AppProcess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -26,6 +27,18 @@ std::string contentsOf(const std::filesystem::path& file) {
     return contents.str();
 }
 
+// All of `text` to `descriptor`, as far as it takes it.
+void writeAll(int descriptor, const std::string& text) {
+    for (std::size_t written = 0; written < text.size();) {
+        auto count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return;
+        written += std::size_t(count);
+    }
+}
+
 } // namespace
 
 AppRun AppProcess::run(const std::string& script, const std::vector<std::string>& flags) const {
@@ -36,13 +49,48 @@ AppRun AppProcess::runUntil(const std::string& script, const std::function<bool(
                             const std::vector<std::string>& flags) const {
     auto scriptFile = m_folder.path() / "script.txt";
     std::ofstream(scriptFile) << script;
-    auto outputFile = m_folder.path() / "out.txt";
-    auto errorFile = m_folder.path() / "errors.txt";
+    auto startedAt = std::chrono::steady_clock::now();
+    return finish(start(flags, &scriptFile, -1), done, startedAt);
+}
 
+AppRun AppProcess::runInTwoParts(const std::string& first, const std::function<void()>& between,
+                                 const std::string& second, const std::vector<std::string>& flags) const {
+    // An app that has ended already closed its end: a write then fails instead of ending the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe for the app's script");
+    auto startedAt = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    try {
+        pid = start(flags, nullptr, pipeEnds[0]);
+    } catch (...) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        throw;
+    }
+    ::close(pipeEnds[0]);
+    writeAll(pipeEnds[1], first);
+    try {
+        between();
+    } catch (...) {
+        ::close(pipeEnds[1]);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        throw;
+    }
+    writeAll(pipeEnds[1], second);
+    ::close(pipeEnds[1]);
+    return finish(pid, {}, startedAt);
+}
+
+pid_t AppProcess::start(const std::vector<std::string>& flags, const std::filesystem::path* scriptFile,
+                        int input) const {
     std::vector<std::string> arguments = {ZEMBU_BINARY_DIR "/zembu", "--headless", "--data-dir",
                                           m_dataFolder.string()};
     arguments.insert(arguments.end(), flags.begin(), flags.end());
-    arguments.insert(arguments.end(), {"--script", scriptFile.string()});
+    if (scriptFile)
+        arguments.insert(arguments.end(), {"--script", scriptFile->string()});
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -67,11 +115,14 @@ AppRun AppProcess::runUntil(const std::string& script, const std::function<bool(
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (scriptFile)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (m_folder.path() / "out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (m_folder.path() / "errors.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, m_folder.path().c_str());
     // SIGTERM waits, blocked, until the app can take it as a stop request.
     posix_spawnattr_t attributes;
@@ -87,9 +138,13 @@ AppRun AppProcess::runUntil(const std::string& script, const std::function<bool(
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         throw std::runtime_error(std::string("cannot start ") + argv[0]);
+    return pid;
+}
 
+AppRun AppProcess::finish(pid_t pid, const std::function<bool()>& done,
+                          std::chrono::steady_clock::time_point startedAt) const {
     int waitStatus = 0;
-    auto deadline = std::chrono::steady_clock::now() + RunTimeout;
+    auto deadline = startedAt + RunTimeout;
     bool stopAsked = false;
     while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -105,8 +160,8 @@ AppRun AppProcess::runUntil(const std::string& script, const std::function<bool(
     }
     AppRun run;
     run.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-    run.output = contentsOf(outputFile);
-    run.errors = contentsOf(errorFile);
+    run.output = contentsOf(m_folder.path() / "out.txt");
+    run.errors = contentsOf(m_folder.path() / "errors.txt");
     return run;
 }
 

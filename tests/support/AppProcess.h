@@ -2,10 +2,12 @@
 
 #include "support/TemporaryFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace zembu::testing {
@@ -36,6 +38,12 @@ public:
     // script that ended first.
     AppRun runUntil(const std::string& script, const std::function<bool()>& done,
                     const std::vector<std::string>& flags = {}) const;
+    // The same, with the script on the app's standard input in two parts: `first` at once, and
+    // `second` once `between` has returned. The app reads no further than `first` until then, so
+    // that what `between` does outside the app (breaking the server, say) comes before anything
+    // `second` makes the app do, however the two processes are timed.
+    AppRun runInTwoParts(const std::string& first, const std::function<void()>& between,
+                         const std::string& second, const std::vector<std::string>& flags = {}) const;
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
     // Where the script's relative file names (`shot home.png`) land: the run's working folder.
@@ -44,6 +52,12 @@ public:
     std::map<std::string, std::string> environment;
 
 private:
+    // Starts the app on the script file, or else on `input` as its standard input.
+    pid_t start(const std::vector<std::string>& flags, const std::filesystem::path* scriptFile, int input) const;
+    // Waits for the app to end, stopping it once `done` holds, and gives what it printed.
+    AppRun finish(pid_t pid, const std::function<bool()>& done,
+                  std::chrono::steady_clock::time_point startedAt) const;
+
     TemporaryFolder m_folder;
     std::filesystem::path m_dataFolder = m_folder.path() / "data";
 };

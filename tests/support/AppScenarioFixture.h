@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JsonFile.h"
 #include "support/AppProcess.h"
+#include "support/Eventually.h"
 #include "support/ServerProcess.h"
 
 #include <cstdint>
@@ -37,6 +38,20 @@ protected:
     // Runs the script; a run that does not finish well fails the test with the app's log.
     AppRun run(const std::string& script, const std::vector<std::string>& flags = {}) {
         auto result = app->run(script, flags);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        return result;
+    }
+
+    // Runs `before` with the server well, then, once the launch's online parameters have come,
+    // `after` with the server answering with `fault`. The run must end well.
+    AppRun runBreakingTheServerOnceReady(const std::string& before, const std::string& fault, const std::string& after,
+                                         const std::vector<std::string>& flags = {}) {
+        auto breakServer = [&] {
+            EXPECT_TRUE(eventually([&] { return !received("/api/v1/online_params").empty(); }))
+                << "no online parameters were asked for";
+            server->setFault(fault);
+        };
+        auto result = app->runInTwoParts(before, breakServer, after, flags);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         return result;
     }

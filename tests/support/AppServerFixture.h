@@ -36,11 +36,10 @@ protected:
 
     // Makes a request through `send` and gives what its completion received, checking that the
     // completion ran exactly once.
-    static JsonResponse reading(const std::function<void(std::function<void(JsonResponse)>)>& send) {
+    JsonResponse reading(const std::function<void(std::function<void(JsonResponse)>)>& send) {
         std::vector<JsonResponse> received;
         send([&](JsonResponse response) { received.push_back(std::move(response)); });
-        EXPECT_TRUE(runUntil([&] { return !received.empty(); }));
-        loop().runUntil([] { return false; }, 0.05);
+        EXPECT_TRUE(runUntilRepliesHeard());
         EXPECT_EQ(received.size(), 1u);
         return received.empty() ? JsonResponse{} : received.front();
     }

@@ -2,6 +2,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/PlatformFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace zembu {
@@ -125,15 +126,22 @@ TEST_F(HttpClientTest, TransportFailuresArriveOnceAsPlatformErrors) {
     }
 }
 
-TEST_F(HttpClientTest, ManyRequestsEachCompleteOnce) {
+TEST_F(HttpClientTest, ManyRequestsEachCompleteOnceAndAreCountedUntilTheirCompletionHasRun) {
+    auto& client = HttpClient::shared();
+    auto before = client.requestsUnderWay();
     std::vector<int> completions(20, 0);
+    std::vector<std::size_t> underWayInCompletions;
     for (int i = 0; i < 20; ++i)
-        HttpClient::shared().send(get("/n/" + std::to_string(i)), [&, i](HttpResponse) { ++completions[i]; });
-    ASSERT_TRUE(loop().runUntil(
-        [&] {
-            return server.requestCount() == 20 && std::count(completions.begin(), completions.end(), 1) == 20;
-        },
-        10.0));
+        client.send(get("/n/" + std::to_string(i)), [&, i](HttpResponse) {
+            ++completions[i];
+            underWayInCompletions.push_back(client.requestsUnderWay());
+        });
+    EXPECT_EQ(client.requestsUnderWay(), before + 20);
+    ASSERT_TRUE(loop().runUntil([&] { return client.requestsUnderWay() == before; }, 10.0));
+    EXPECT_EQ(server.requestCount(), 20u);
+    EXPECT_EQ(std::count(completions.begin(), completions.end(), 1), 20) << "every completion has run once";
+    std::sort(underWayInCompletions.begin(), underWayInCompletions.end());
+    EXPECT_EQ(underWayInCompletions.front(), before) << "the last completion runs counted out";
     loop().runUntil([] { return false; }, 0.05);
     EXPECT_EQ(std::count(completions.begin(), completions.end(), 1), 20);
 }

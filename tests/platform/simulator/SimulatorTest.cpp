@@ -4,6 +4,7 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/net/HttpClient.h"
 #include "platform/storekit/SandboxStore.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
@@ -17,6 +18,7 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/SandboxFixture.h"
 #include "support/TemporaryFolder.h"
 
@@ -261,6 +263,26 @@ TEST_F(SimulatorTest, WaitTextLetsVirtualTimePassOnlyUntilTheTextShows) {
     EXPECT_NEAR(RunLoop::main().now() - start, 3, 0.06);
 }
 
+TEST_F(SimulatorTest, WaitRepliesRunsUntilEveryReplyHasBeenHandledThoseOfRequestsItLedToIncluded) {
+    testing::LoopbackHttpServer server;
+    server.reply("/slow", testing::CannedReply{.delaySeconds = 0.1});
+    auto slow = [&] { return HttpRequest{.url = server.baseURL() + "/slow"}; };
+    // The reply to the first request sends the second.
+    HttpClient::shared().send(slow(), [this, app = app, slow](HttpResponse) {
+        app->events.push_back("reply 1");
+        HttpClient::shared().send(slow(), [app](HttpResponse) { app->events.push_back("reply 2"); });
+    });
+    EXPECT_EQ(run("wait-replies\n"), SimulatorStatus::Finished) << errors.str();
+    EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "reply 1", "reply 2", "terminate"}));
+
+    startNewProcess();
+    app = std::make_shared<TestApp>();
+    HttpClient::shared().send(slow(), [app = app](HttpResponse) { app->events.push_back("reply"); });
+    EXPECT_EQ(run("wait-replies 0.02\n"), SimulatorStatus::Failed);
+    EXPECT_EQ(errors.str(), "line 1: wait-replies: 1 request still under way after 0.02 s\n");
+    EXPECT_TRUE(RunLoop::main().runUntil([] { return HttpClient::shared().requestsUnderWay() == 0; }, 10.0));
+}
+
 TEST_F(SimulatorTest, AStopRequestEndsTheWaitUnderWayAndTheScriptAsQuitDoes) {
     for (const char* waiting : {"wait 60", "wait-text 迟到 60"}) {
         SCOPED_TRACE(waiting);
@@ -272,6 +294,20 @@ TEST_F(SimulatorTest, AStopRequestEndsTheWaitUnderWayAndTheScriptAsQuitDoes) {
         EXPECT_EQ(run(std::string(waiting) + "\nexpect-text 迟到\n"), SimulatorStatus::Finished) << errors.str();
         EXPECT_NEAR(RunLoop::main().now() - start, 1, 0.06);
         EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "terminate"}));
+    }
+    {
+        SCOPED_TRACE("wait-replies 60");
+        startNewProcess();
+        app = std::make_shared<TestApp>();
+        testing::LoopbackHttpServer server;
+        server.reply("/slow", testing::CannedReply{.delaySeconds = 0.3});
+        server.reply("/stop", testing::CannedReply{.delaySeconds = 0.05}); // once the script runs
+        HttpClient::shared().send({.url = server.baseURL() + "/slow"},
+                                  [app = app](HttpResponse) { app->events.push_back("slow reply"); });
+        HttpClient::shared().send({.url = server.baseURL() + "/stop"}, [](HttpResponse) { Simulator::requestStop(); });
+        EXPECT_EQ(run("wait-replies 60\nexpect-text 迟到\n"), SimulatorStatus::Finished) << errors.str();
+        EXPECT_EQ(app->events, (std::vector<std::string>{"launch", "terminate"}));
+        EXPECT_TRUE(RunLoop::main().runUntil([] { return HttpClient::shared().requestsUnderWay() == 0; }, 10.0));
     }
     startNewProcess();
     EXPECT_EQ(run("expect-text 迟到\n"), SimulatorStatus::Failed) << "the next run is not stopped";

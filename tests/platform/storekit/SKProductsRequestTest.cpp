@@ -14,9 +14,11 @@ public:
                                             const std::shared_ptr<SKProductsResponse>& response) override {
         answers.push_back(response);
         threads.push_back(std::this_thread::get_id());
+        underWayWhenAnswered.push_back(SKProductsRequest::requestsUnderWay());
     }
     std::vector<std::shared_ptr<SKProductsResponse>> answers;
     std::vector<std::thread::id> threads;
+    std::vector<std::size_t> underWayWhenAnswered;
 };
 
 class SKProductsRequestTest : public testing::SandboxFixture {
@@ -26,12 +28,15 @@ protected:
         auto recorder = std::make_shared<AnswerRecorder>();
         auto request = SKProductsRequest::create(std::move(identifiers));
         request->setDelegate(recorder);
+        auto before = SKProductsRequest::requestsUnderWay();
         request->start();
         request.reset();
         EXPECT_TRUE(recorder->answers.empty()) << "answered inside start";
+        EXPECT_EQ(SKProductsRequest::requestsUnderWay(), before + 1);
         EXPECT_TRUE(loop().runUntil([&] { return !recorder->answers.empty(); }));
         EXPECT_EQ(recorder->answers.size(), 1u);
         EXPECT_EQ(recorder->threads.at(0), std::this_thread::get_id()) << "answered off the main thread";
+        EXPECT_EQ(recorder->underWayWhenAnswered.at(0), before) << "counted out as it is delivered";
         return recorder->answers.at(0);
     }
 
@@ -75,8 +80,10 @@ TEST_F(SKProductsRequestTest, ARequestStartsOnlyOnce) {
     auto recorder = std::make_shared<AnswerRecorder>();
     auto request = SKProductsRequest::create({"qqzan"});
     request->setDelegate(recorder);
+    auto before = SKProductsRequest::requestsUnderWay();
     request->start();
     request->start();
+    EXPECT_EQ(SKProductsRequest::requestsUnderWay(), before + 1);
     ASSERT_TRUE(loop().runUntil([&] { return !recorder->answers.empty(); }));
     loop().runFor(1);
     EXPECT_EQ(recorder->answers.size(), 1u);

@@ -98,7 +98,7 @@ TEST_F(UIWebViewTest, ALaterRequestReplacesOneStillLoadingAndAFailedOneShowsNoth
     load(server.baseURL() + "/later");
     ASSERT_TRUE(finishLoading());
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"later page"});
-    loop().runUntil([&] { return false; }, 0.5);
+    ASSERT_TRUE(runUntilRepliesHeard());
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"later page"}) << "the earlier page came in last";
 
     load("http://127.0.0.1:1/closed");
