@@ -4,11 +4,8 @@
 // even when the server failed it and the app quit before a retry.
 #include "support/AppScenarioFixture.h"
 
-#include <chrono>
-#include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <thread>
 
 namespace zembu {
 namespace {
@@ -23,17 +20,31 @@ constexpr const char* ForgedReturn = "open-url zembu://safepay/?resultStatus=900
 constexpr const char* ToRecords = "tap-text 首页\ntap-text 记录\nwait-text 没有更多了\n";
 
 struct Channel {
-    const char* name;        // in the online "payments"
-    const char* path;        // where its service notifies the server
-    const char* afterPaying; // the script until the payment app is back
-    const char* lastAsked;   // what the app asks the server last before the payment app opens
-    const char* folder;      // the service's folder in the data directory
+    const char* name; // in the online "payments"
+    const char* path; // where its service notifies the server
+    // From the tap on 支付 until the app has had the answer to the last thing it asks the server
+    // before the payment app opens (`lastAsked`).
+    const char* untilLastAsked;
+    const char* lastAsked;
+    // From then until the payment app is back and the service's notification has had its reply.
+    const char* untilNotified;
+    const char* folder; // the service's folder in the data directory
+
+    std::string afterPaying() const { return std::string("tap-text 支付\n") + untilLastAsked + untilNotified; }
 };
 
-const Channel Alipay{"alipay", WebhookPath, "wait-text 支付结果\ntap-text 关闭\n", "/api/v1/online_params",
+const Channel Alipay{"alipay",
+                     WebhookPath,
+                     "",
+                     "/api/v1/online_params",
+                     "wait-text 支付结果\ntap-text 关闭\nwait-replies\n",
                      "beecloud"};
-// Ipaynow shows nothing; the sign request and the payment app take about a second.
-const Channel Ipaynow{"ipaynow", IpaynowCallbackPath, "wait 2\n", "/api/v1/purchase/ipaynow_sign/",
+// Ipaynow shows nothing: the app has the sign request answered, and the payment app takes a second.
+const Channel Ipaynow{"ipaynow",
+                      IpaynowCallbackPath,
+                      "wait-replies\n",
+                      "/api/v1/purchase/ipaynow_sign/",
+                      "wait 1.1\nwait-replies\n",
                       "ipaynow"};
 
 class PaymentServicesScenarioTest : public testing::AppScenarioFixture {
@@ -46,21 +57,21 @@ protected:
         startServer({"--payments", payments});
     }
 
-    // Runs the script, the server answering every request with 500 from the moment it has had one
-    // whose path starts with `lastGood`.
-    testing::AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& script) {
-        auto running = std::async(std::launch::async, [&] { return app->run(script); });
-        auto asked = [&] {
-            for (const auto& request : server->receivedRequests())
-                if (request["path"].get<std::string>().starts_with(lastGood))
-                    return true;
-            return false;
+    // Runs `first`, then, once the server has had a request whose path starts with `lastGood`,
+    // has the server answer every request with 500 and runs `second`.
+    testing::AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& first,
+                                              const std::string& second) {
+        auto breakServer = [&] {
+            auto asked = [&] {
+                for (const auto& request : server->receivedRequests())
+                    if (request["path"].get<std::string>().starts_with(lastGood))
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(testing::eventually(asked)) << lastGood;
+            server->setFault("json500");
         };
-        for (int tries = 0; tries < 1000 && !asked(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(asked()) << lastGood;
-        server->setFault("json500");
-        auto result = running.get();
+        auto result = app->runInTwoParts(first, breakServer, second);
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
         return result;
     }
@@ -84,13 +95,13 @@ TEST_F(PaymentServicesScenarioTest, AForgedReturnShowsNoSuccessAndThePendingOrde
     auto result =
         run(std::string("payapp outcome cancelled\n") + formWith4000() +
             "tap-text 支付\nwait-text 支付结果\nexpect-text 用户取消支付\ntap-text 关闭\n" + ForgedReturn +
-            "wait 1\nexpect-no-text 支付结果\n"
+            "wait 0.2\nexpect-no-text 支付结果\n"
             // Paid this time; the forged return comes while the payment app is open.
             "payapp outcome paid\ntap-text 支付\n" +
             ForgedReturn +
             "wait 0.5\nexpect-no-text 支付结果\nwait-text 支付结果\nexpect-text 支付成功\n"
-            // The notification goes out once it is kept on disk; a second lets it arrive.
-            "wait 1\nquit\n");
+            // The notification goes out once it is kept on disk.
+            "wait-replies\nquit\n");
     EXPECT_NE(result.errors.find("return zembu://safepay/?resultStatus=9000&orderNo=123456789 ignored"),
               std::string::npos)
         << result.errors;
@@ -101,7 +112,7 @@ TEST_F(PaymentServicesScenarioTest, APaidAlipayOrIpaynowOrderAppearsInTheRecords
     for (const auto& channel : {Alipay, Ipaynow}) {
         SCOPED_TRACE(channel.name);
         install(std::string(channel.name) + ",apple");
-        auto result = run(formWith4000() + "tap-text 支付\n" + channel.afterPaying + ToRecords +
+        auto result = run(formWith4000() + channel.afterPaying() + ToRecords +
                           "wait-text \"" + PaidOrder + "\"\nexpect-text 已支付\nquit\n");
         EXPECT_EQ(received(channel.path).size(), 1u) << server->receivedRequests().dump();
         auto rows = records();
@@ -122,9 +133,10 @@ TEST_F(PaymentServicesScenarioTest,
     for (const auto& channel : {Alipay, Ipaynow}) {
         SCOPED_TRACE(channel.name);
         install(std::string(channel.name) + ",apple");
-        // The failed post reaches the server well within the 5 s before its retry.
-        auto first = runBreakingTheServerAfter(channel.lastAsked, formWith4000() + "tap-text 支付\n" +
-                                                                      channel.afterPaying + "wait 1\nquit\n");
+        // The failed post has its reply well within the 5 s before its retry, and the app quits.
+        auto first = runBreakingTheServerAfter(channel.lastAsked,
+                                               formWith4000() + "tap-text 支付\n" + channel.untilLastAsked,
+                                               std::string(channel.untilNotified) + "quit\n");
         auto failed = received(channel.path);
         ASSERT_EQ(failed.size(), 1u) << server->receivedRequests().dump();
         EXPECT_EQ(failed[0]["fault"], "json500");
@@ -152,8 +164,8 @@ TEST_F(PaymentServicesScenarioTest, ACancelledPaymentIsNotNotifiedAndDoesNotAppe
     for (const auto& channel : {Alipay, Ipaynow}) {
         SCOPED_TRACE(channel.name);
         install(std::string(channel.name) + ",apple");
-        auto result = run(std::string("payapp outcome cancelled\n") + formWith4000() + "tap-text 支付\n" +
-                          channel.afterPaying + ToRecords + "expect-no-text \"" + PaidOrder + "\"\nquit\n");
+        auto result = run(std::string("payapp outcome cancelled\n") + formWith4000() + channel.afterPaying() +
+                          ToRecords + "expect-no-text \"" + PaidOrder + "\"\nquit\n");
         EXPECT_EQ(received(channel.path).size(), 0u) << server->receivedRequests().dump();
         EXPECT_EQ(records(), nlohmann::json::array());
         // The payment did go to the payment app (Alipay's alert showed its cancel above).
