@@ -4,16 +4,9 @@
 #include "support/AppScenarioFixture.h"
 
 #include <csignal>
-#include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <regex>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace zembu {
 namespace {
@@ -53,44 +46,18 @@ protected:
     nlohmann::json refusedOrders() const { return keptIn("orders/refused.json", "orders"); }
     nlohmann::json storeRecords() const { return keptIn("orders/store-records.json", "records"); }
 
-    // Runs the script as AppProcess would, under strace, which ends the app with SIGKILL at its
-    // first rename onto `file` (an absolute path); the exit status. strace knows a rename by its
-    // first path only, the temporary file that JsonFile writes first ("<file>.tmp-<pid>"), and
-    // the app's pid is not known before it starts: the pids of the next thousand processes
-    // started on the machine are all named.
-    int runKilledAtFirstRenameOnto(const std::filesystem::path& file, const std::string& script) {
-        auto scriptFile = app->workFolder() / "killed-script.txt";
-        std::ofstream(scriptFile) << script;
-        std::vector<std::string> arguments = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename",
-                                              "-e", "inject=rename:signal=KILL:when=1"};
-        long lastPid = 0;
-        std::ifstream("/proc/sys/kernel/ns_last_pid") >> lastPid;
-        for (long pid = lastPid + 1; pid <= lastPid + 1000; ++pid)
-            arguments.insert(arguments.end(), {"-P", file.string() + ".tmp-" + std::to_string(pid)});
-        for (const auto& [name, value] : app->environment)
-            arguments.insert(arguments.end(), {"-E", name + "=" + value});
-        arguments.insert(arguments.end(), {ZEMBU_BINARY_DIR "/zembu", "--headless", "--data-dir",
-                                           app->dataFolder().string(), "--script", scriptFile.string()});
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (app->workFolder() / "killed-errors.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        int spawned = ::posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start strace (scripts/install-deps.sh installs it)";
-            return -1;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // Runs the script under strace, which ends the app with SIGKILL at its first rename onto `file`
+    // (an absolute path); the run. strace knows a rename by its first path only, the temporary
+    // file JsonFile writes first, "<file>.tmp-<pid>": with -D the app keeps the pid of the shell
+    // that starts strace, so the shell can name it.
+    testing::AppRun runKilledAtFirstRenameOnto(const std::filesystem::path& file, const std::string& script) {
+        app->launcher = {"sh", "-c",
+                         "exec strace -D -f -qq -o /dev/null -e trace=rename "
+                         "-e inject=rename:signal=KILL:when=1 -P \"$0.tmp-$$\" \"$@\"",
+                         file.string()};
+        auto result = app->run(script);
+        app->launcher.clear();
+        return result;
     }
 
 private:
@@ -288,8 +255,9 @@ TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGood
 TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOrderOnTheServerOrStillOffered) {
     startServer(FreeOfferOn);
     auto outboxFile = std::filesystem::absolute(app->dataFolder() / "orders" / "outbox.json");
-    EXPECT_EQ(runKilledAtFirstRenameOnto(outboxFile, std::string(OpenTheFreeOfferForm) + ClaimTheFreeOrder),
-              128 + SIGKILL);
+    auto killed = runKilledAtFirstRenameOnto(outboxFile, std::string(OpenTheFreeOfferForm) + ClaimTheFreeOrder);
+    EXPECT_EQ(killed.exitStatus, 128 + SIGKILL) << "strace is installed by scripts/install-deps.sh\n"
+                                                << killed.errors;
     ASSERT_FALSE(std::filesystem::exists(outboxFile)) << "ended at the write";
     bool written = false;
     for (const auto& entry : std::filesystem::directory_iterator(outboxFile.parent_path()))

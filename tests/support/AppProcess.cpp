@@ -86,8 +86,8 @@ AppRun AppProcess::runInTwoParts(const std::string& first, const std::function<v
 
 pid_t AppProcess::start(const std::vector<std::string>& flags, const std::filesystem::path* scriptFile,
                         int input) const {
-    std::vector<std::string> arguments = {ZEMBU_BINARY_DIR "/zembu", "--headless", "--data-dir",
-                                          m_dataFolder.string()};
+    std::vector<std::string> arguments = launcher;
+    arguments.insert(arguments.end(), {ZEMBU_BINARY_DIR "/zembu", "--headless", "--data-dir", m_dataFolder.string()});
     arguments.insert(arguments.end(), flags.begin(), flags.end());
     if (scriptFile)
         arguments.insert(arguments.end(), {"--script", scriptFile->string()});
@@ -133,7 +133,7 @@ pid_t AppProcess::start(const std::vector<std::string>& flags, const std::filesy
     posix_spawnattr_setsigmask(&attributes, &blocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)

@@ -50,6 +50,9 @@ public:
     const std::filesystem::path& workFolder() const { return m_folder.path(); }
 
     std::map<std::string, std::string> environment;
+    // A command the app is started under (a tracer, say), found on the PATH: its words come
+    // before the app's own.
+    std::vector<std::string> launcher;
 
 private:
     // Starts the app on the script file, or else on `input` as its standard input.
