@@ -24,16 +24,8 @@ OrderOutbox::OrderOutbox(std::filesystem::path file) : m_file(std::move(file)) {
     load();
 }
 
-namespace {
-
-bool holdsOrders(const nlohmann::json& document) {
-    return document.is_object() && document.contains("orders") && document["orders"].is_array();
-}
-
-} // namespace
-
 void OrderOutbox::load() {
-    auto stored = JsonFile::load(m_file, holdsOrders);
+    auto stored = JsonFile::load(m_file, JsonFile::holdsMember("orders", nlohmann::json::value_t::array));
     if (stored.is_null())
         return;
     auto malformed = nlohmann::json::array();

@@ -8,21 +8,13 @@
 
 namespace zembu {
 
-namespace {
-
-bool holdsOrders(const nlohmann::json& document) {
-    return document.is_object() && document.contains("orders") && document["orders"].is_array();
-}
-
-} // namespace
-
 std::filesystem::path RefusedOrders::file() {
     return DataDirectory::path() / "orders" / "refused.json";
 }
 
 nlohmann::json RefusedOrders::all() {
     // A damaged file is set aside by the loading, not overwritten: nothing set aside is lost.
-    auto stored = JsonFile::load(file(), holdsOrders);
+    auto stored = JsonFile::load(file(), JsonFile::holdsMember("orders", nlohmann::json::value_t::array));
     return stored.is_null() ? nlohmann::json::array() : stored["orders"];
 }
 

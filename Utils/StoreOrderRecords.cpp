@@ -8,13 +8,9 @@ namespace zembu {
 
 namespace {
 
-bool holdsRecords(const nlohmann::json& document) {
-    return document.is_object() && document.contains("records") && document["records"].is_object();
-}
-
 // A damaged file is set aside by the loading; its transactions get records built afresh.
 nlohmann::json loadRecords() {
-    auto stored = JsonFile::load(StoreOrderRecords::file(), holdsRecords);
+    auto stored = JsonFile::load(StoreOrderRecords::file(), JsonFile::holdsMember("records", nlohmann::json::value_t::object));
     return stored.is_null() ? nlohmann::json::object() : stored["records"];
 }
 

@@ -54,9 +54,7 @@ Registry& registry() {
     return current;
 }
 
-bool holdsNotifications(const nlohmann::json& document) {
-    return document.is_object() && document.contains("notifications") && document["notifications"].is_array();
-}
+const JsonFile::Check holdsNotifications = JsonFile::holdsMember("notifications", nlohmann::json::value_t::array);
 
 // The request exactly as it goes out: the query is already part of the address.
 nlohmann::json toJson(const std::string& description, const HttpRequest& request) {

@@ -153,6 +153,15 @@ bool JsonFile::saveAside(const std::filesystem::path& file, const nlohmann::json
     return true;
 }
 
+JsonFile::Check JsonFile::holdsMember(std::string key, nlohmann::json::value_t type) {
+    return [key = std::move(key), type](const nlohmann::json& document) {
+        if (!document.is_object())
+            return false;
+        auto member = document.find(key);
+        return member != document.end() && member->type() == type;
+    };
+}
+
 std::filesystem::path JsonFile::previousGeneration(const std::filesystem::path& file) {
     auto previous = file;
     previous += ".previous";

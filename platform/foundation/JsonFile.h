@@ -33,6 +33,10 @@ public:
     static bool saveAside(const std::filesystem::path& file, const nlohmann::json& document);
     // "<name>.previous".
     static std::filesystem::path previousGeneration(const std::filesystem::path& file);
+
+    // The check of a file that keeps one collection: an object with a member `key` of that type
+    // (an array of entries, or an object of them by name).
+    static Check holdsMember(std::string key, nlohmann::json::value_t type);
 };
 
 } // namespace zembu
