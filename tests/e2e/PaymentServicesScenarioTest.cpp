@@ -57,25 +57,6 @@ protected:
         startServer({"--payments", payments});
     }
 
-    // Runs `first`, then, once the server has had a request whose path starts with `lastGood`,
-    // has the server answer every request with 500 and runs `second`.
-    testing::AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& first,
-                                              const std::string& second) {
-        auto breakServer = [&] {
-            auto asked = [&] {
-                for (const auto& request : server->receivedRequests())
-                    if (request["path"].get<std::string>().starts_with(lastGood))
-                        return true;
-                return false;
-            };
-            EXPECT_TRUE(testing::eventually(asked)) << lastGood;
-            server->setFault("json500");
-        };
-        auto result = app->runInTwoParts(first, breakServer, second);
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
-        return result;
-    }
-
     // The notifications the channel's payment service keeps in the app's data directory.
     nlohmann::json keptNotifications(const Channel& channel) const {
         auto document = JsonFile::load(app->dataFolder() / channel.folder / "notifications.json");
@@ -136,7 +117,7 @@ TEST_F(PaymentServicesScenarioTest,
         // The failed post has its reply well within the 5 s before its retry, and the app quits.
         auto first = runBreakingTheServerAfter(channel.lastAsked,
                                                formWith4000() + "tap-text 支付\n" + channel.untilLastAsked,
-                                               std::string(channel.untilNotified) + "quit\n");
+                                               "json500", std::string(channel.untilNotified) + "quit\n");
         auto failed = received(channel.path);
         ASSERT_EQ(failed.size(), 1u) << server->receivedRequests().dump();
         EXPECT_EQ(failed[0]["fault"], "json500");

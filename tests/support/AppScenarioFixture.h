@@ -46,9 +46,19 @@ protected:
     // `after` with the server answering with `fault`. The run must end well.
     AppRun runBreakingTheServerOnceReady(const std::string& before, const std::string& fault, const std::string& after,
                                          const std::vector<std::string>& flags = {}) {
+        return runBreakingTheServerAfter("/api/v1/online_params", before, fault, after, flags);
+    }
+    // The same, the server breaking once it has had a request whose path starts with `lastGood`.
+    AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& before, const std::string& fault,
+                                     const std::string& after, const std::vector<std::string>& flags = {}) {
+        auto asked = [&] {
+            for (const auto& request : server->receivedRequests())
+                if (request["path"].get<std::string>().starts_with(lastGood))
+                    return true;
+            return false;
+        };
         auto breakServer = [&] {
-            EXPECT_TRUE(eventually([&] { return !received("/api/v1/online_params").empty(); }))
-                << "no online parameters were asked for";
+            EXPECT_TRUE(eventually(asked)) << "nothing was asked at " << lastGood;
             server->setFault(fault);
         };
         auto result = app->runInTwoParts(before, breakServer, after, flags);

@@ -308,10 +308,8 @@ TEST(NotificationRouteTest, APaidNotificationCannotBeSignedThroughTheSignRequest
                                  ServerProcess::developmentSettings()["IpaynowAppID"].get<std::string>();
     auto fields = PaymentServiceClient::ipaynowNotification(
         "20160105083000789", PaymentServiceClient::orderFields("DEVICE-FORGED", "12345"));
-    std::string notificationText; // what the callback checks the signature of
-    for (const auto& [name, value] : fields)
-        notificationText += (notificationText.empty() ? "" : "&") + name + "=" + value;
-
+    // What the callback checks the signature of.
+    auto notificationText = PaymentServiceClient::ipaynowSignedText(fields);
     auto reply = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(notificationText),
                                  "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
@@ -321,10 +319,7 @@ TEST(NotificationRouteTest, APaidNotificationCannotBeSignedThroughTheSignRequest
     // An order's own pre-sign text is still signed.
     fields.erase("transStatus");
     fields.erase("nowPayOrderNo");
-    std::string orderText;
-    for (const auto& [name, value] : fields)
-        orderText += (orderText.empty() ? "" : "&") + name + "=" + value;
-    reply = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(orderText),
+    reply = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(PaymentServiceClient::ipaynowSignedText(fields)),
                             "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200) << reply->body;

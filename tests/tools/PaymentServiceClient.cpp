@@ -64,10 +64,15 @@ PaymentServiceClient::Fields PaymentServiceClient::ipaynowNotification(const std
             {"nowPayOrderNo", "NP" + orderNumber}};
 }
 
-std::string PaymentServiceClient::signedIpaynowForm(Fields fields, const std::string& secret) {
-    std::string signedText;
+std::string PaymentServiceClient::ipaynowSignedText(const Fields& fields) {
+    std::string text;
     for (const auto& [name, value] : fields)
-        signedText += (signedText.empty() ? "" : "&") + name + "=" + value;
+        text += (text.empty() ? "" : "&") + name + "=" + value;
+    return text;
+}
+
+std::string PaymentServiceClient::signedIpaynowForm(Fields fields, const std::string& secret) {
+    auto signedText = ipaynowSignedText(fields);
     fields["signType"] = "MD5";
     fields["signature"] = md5Hex(signedText + "&" + (secret.empty() ? setting("IpaynowSignSecret") : secret));
     std::string form;

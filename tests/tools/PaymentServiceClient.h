@@ -25,6 +25,8 @@ public:
 
     // The fields of an Ipaynow notification of a paid order, without its signature.
     static Fields ipaynowNotification(const std::string& orderNumber, const nlohmann::json& orderFields);
+    // What an Ipaynow signature signs: the fields as "name=value", sorted by name, joined by "&".
+    static std::string ipaynowSignedText(const Fields& fields);
     // The form of `fields` with "signType" and "signature" added, signed with `secret`
     // (default: the development IpaynowSignSecret).
     static std::string signedIpaynowForm(Fields fields, const std::string& secret = "");
