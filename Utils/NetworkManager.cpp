@@ -110,25 +110,25 @@ void NetworkManager::postOrder(OrderRoute route, const nlohmann::json& record,
     request.headers = headerFields(defaultHeaders);
     request.contentType = "application/json";
     request.body.assign(cipher->begin(), cipher->end());
-    HttpClient::shared().send(
-        std::move(request), [transactionId, completion = std::move(completion)](HttpResponse reply) {
-            auto read = reply.readJson();
-            if (const auto* json = std::get_if<JsonValue>(&read)) {
-                std::printf("Response Json: %s\n", json->description().c_str());
-                std::fflush(stdout);
-            }
-            auto refusal = reply.refusal();
-            if (refusal)
-                log.warning("the app server did not take the order of transaction " + transactionId + ": " +
-                            *refusal);
-            if (!completion)
-                return;
-            if (!refusal)
-                completion(Acknowledgement::Taken, reply.statusCode);
-            else
-                completion(reply.refusesForGood() ? Acknowledgement::RefusedForGood : Acknowledgement::NotTaken,
-                           reply.statusCode);
-        });
+    HttpClient::shared().send(std::move(request), [transactionId,
+                                                   completion = std::move(completion)](HttpResponse reply) {
+        auto read = reply.readJson();
+        if (const auto* json = std::get_if<JsonValue>(&read)) {
+            std::printf("Response Json: %s\n", json->description().c_str());
+            std::fflush(stdout);
+        }
+        auto refusal = reply.refusal();
+        if (refusal)
+            log.warning("the app server did not take the order of transaction " + transactionId + ": " +
+                        *refusal);
+        if (!completion)
+            return;
+        if (!refusal)
+            completion(Acknowledgement::Taken, reply.statusCode);
+        else
+            completion(reply.refusesForGood() ? Acknowledgement::RefusedForGood : Acknowledgement::NotTaken,
+                       reply.statusCode);
+    });
 }
 
 void NetworkManager::signIpaynow(const std::string& preSignText, Completion completion) const {

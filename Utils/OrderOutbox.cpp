@@ -119,8 +119,8 @@ void OrderOutbox::send(Entry& entry, Posting posting) {
         });
 }
 
-void OrderOutbox::heard(std::uint64_t number, Posting posting, NetworkManager::Acknowledgement acknowledgement,
-                        long statusCode) {
+void OrderOutbox::heard(std::uint64_t number, Posting posting,
+                        NetworkManager::Acknowledgement acknowledgement, long statusCode) {
     if (auto* entry = find(number)) {
         entry->inFlight = false;
         if (acknowledgement == NetworkManager::Acknowledgement::Taken)

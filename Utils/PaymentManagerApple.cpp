@@ -9,8 +9,8 @@
 #include "Utils/Log.h"
 #include "Utils/NetworkManager.h"
 #include "Utils/PaymentManager.h"
-#include "Utils/RefusedOrders.h"
 #include "Utils/RKUserDefaults.h"
+#include "Utils/RefusedOrders.h"
 #include "Utils/StoreOrderRecords.h"
 #include "platform/clients/hud/ProgressHUD.h"
 #include "platform/storekit/SKPaymentQueue.h"
@@ -114,16 +114,17 @@ void PaymentManager::postPurchase(const std::shared_ptr<SKPaymentTransaction>& t
     std::weak_ptr<PaymentManager> weakSelf = self();
     NetworkManager::sharedInstance().postOrder(
         OrderRoute::Cards, *record,
-        [weakSelf, transaction, transactionIdentifier, record = *record](
-            NetworkManager::Acknowledgement acknowledgement, long statusCode) {
+        [weakSelf, transaction, transactionIdentifier,
+         record = *record](NetworkManager::Acknowledgement acknowledgement, long statusCode) {
             // A coordinator replaced by that of another data directory hears nothing more.
             if (auto self = weakSelf.lock())
-                self->heardOfPurchase(transaction, transactionIdentifier, record, acknowledgement, statusCode);
+                self->heardOfPurchase(transaction, transactionIdentifier, record, acknowledgement,
+                                      statusCode);
         });
 }
 
 std::optional<nlohmann::json> PaymentManager::firstRecordOf(const SKPaymentTransaction& transaction,
-                                                           const std::string& transactionIdentifier) {
+                                                            const std::string& transactionIdentifier) {
     const auto& productIdentifier = transaction.payment()->productIdentifier;
     auto product = cardProductIdWithRawValue(productIdentifier);
     if (!product) {
@@ -146,7 +147,8 @@ std::optional<nlohmann::json> PaymentManager::firstRecordOf(const SKPaymentTrans
     // Not posted before it is kept: a record built again later could differ (another device id).
     // The transaction itself waits unfinished, and is tried again.
     if (!StoreOrderRecords::keep(transactionIdentifier, record)) {
-        log.error("transaction " + transactionIdentifier + " is not posted until its order record can be kept");
+        log.error("transaction " + transactionIdentifier +
+                  " is not posted until its order record can be kept");
         return std::nullopt;
     }
     return record;

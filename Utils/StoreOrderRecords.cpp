@@ -10,7 +10,8 @@ namespace {
 
 // A damaged file is set aside by the loading; its transactions get records built afresh.
 nlohmann::json loadRecords() {
-    auto stored = JsonFile::load(StoreOrderRecords::file(), JsonFile::holdsMember("records", nlohmann::json::value_t::object));
+    auto stored = JsonFile::load(StoreOrderRecords::file(),
+                                 JsonFile::holdsMember("records", nlohmann::json::value_t::object));
     return stored.is_null() ? nlohmann::json::object() : stored["records"];
 }
 

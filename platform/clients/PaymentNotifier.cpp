@@ -54,7 +54,8 @@ Registry& registry() {
     return current;
 }
 
-const JsonFile::Check holdsNotifications = JsonFile::holdsMember("notifications", nlohmann::json::value_t::array);
+const JsonFile::Check holdsNotifications =
+    JsonFile::holdsMember("notifications", nlohmann::json::value_t::array);
 
 // The request exactly as it goes out: the query is already part of the address.
 nlohmann::json toJson(const std::string& description, const HttpRequest& request) {

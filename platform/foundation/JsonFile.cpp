@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
-#include <fcntl.h>
 #include <sstream>
 #include <unistd.h>
 

@@ -12,8 +12,8 @@ enum class JsonFileGenerations { LatestOnly, KeepPrevious };
 
 // A JSON document kept in one file. Saving is atomic and durable (temporary file, flush and sync,
 // rename, sync of the folder), so a crash of the process or of the machine leaves either the old
-// or the new document, and a save that returned true survives both. Loading a damaged file (not JSON, or refused by the
-// caller's check) sets it aside under "<name>.damaged-<time>" with a log line naming where, so
+// or the new document, and a save that returned true survives both. Loading a damaged file (not JSON, or
+// refused by the caller's check) sets it aside under "<name>.damaged-<time>" with a log line naming where, so
 // the damaged file is never overwritten.
 class JsonFile {
 public:

@@ -84,7 +84,8 @@ void RemoteImageCache::loadImage(const std::string& url, Completion completion) 
         {
             std::lock_guard lock(m_mutex);
             m_decodes.push_back([this, url, load, data = std::move(response.body)] {
-                auto image = UIImage::imageWithData({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+                auto image =
+                    UIImage::imageWithData({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
                 RunLoop::main().post([this, url, load, image] {
                     if (!image)
                         platformLog.warning("the data from " + url + " is no image");

@@ -239,8 +239,8 @@ TEST_F(NetworkManagerTest, AnOrderIsTakenOnlyByA2xxReplyWhoseBodyIsAJsonObjectAn
 
             auto expected = expectedFor(status, body.isObject);
             EXPECT_EQ(heard, (std::vector{std::pair{expected, long(status)}}));
-            auto warning = logged.find("did not take the order of transaction " + transactionId + ": status " +
-                                       std::to_string(status));
+            auto warning = logged.find("did not take the order of transaction " + transactionId +
+                                       ": status " + std::to_string(status));
             EXPECT_EQ(warning != std::string::npos, expected != Acknowledgement::Taken) << logged;
             EXPECT_EQ(logged.find("Service unavailable"), std::string::npos) << "no body in the log";
         }

@@ -1,11 +1,11 @@
 #include "PaymentFixture.h"
 
 #include "Utils/DeviceManager.h"
+#include "Utils/RKUserDefaults.h"
 #include "Utils/RefusedOrders.h"
 #include "Utils/StoreOrderRecords.h"
-#include "Utils/RKUserDefaults.h"
-#include "platform/storekit/SKPaymentQueue.h"
 #include "platform/adsupport/ASIdentifierManager.h"
+#include "platform/storekit/SKPaymentQueue.h"
 #include "platform/storekit/SandboxStore.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -193,7 +193,8 @@ TEST_F(PaymentAppleTest, APostNotTakenGoesAgainWhenAskedOnceAtATime) {
     settle();
     auto orders = received(CardsPath);
     ASSERT_EQ(orders.size(), 2u) << "no second post while one is under way";
-    EXPECT_EQ(orders[1]["record"], order("12345", CardProductId::QQZan8000, *transaction->transactionIdentifier()));
+    EXPECT_EQ(orders[1]["record"],
+              order("12345", CardProductId::QQZan8000, *transaction->transactionIdentifier()));
 
     PaymentManager::sharedManager()->postPurchasesNotTaken();
     settle();

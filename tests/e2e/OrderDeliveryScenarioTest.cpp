@@ -20,8 +20,9 @@ constexpr const char* BmobPath = "/api/v1/purchase/bmob_sign";
 constexpr const char* PlainLaunch = "wait-text QQ业务\nwait-replies\nquit\n";
 // The purchase form's free order claimed for 12345, once the online parameters offer it (the
 // server's --status 1): the form made ready, then the claim, whose post is answered.
-constexpr const char* OpenTheFreeOfferForm = "wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
-                                             "tap-text 请输入帐号\ntype 12345\ntap-text 保存\n";
+constexpr const char* OpenTheFreeOfferForm =
+    "wait-text 圈圈赞99+(免费)\ntap-text 圈圈赞99+(免费)\nwait-text 去好评\n"
+    "tap-text 请输入帐号\ntype 12345\ntap-text 保存\n";
 constexpr const char* ClaimTheFreeOrder = "tap-text 去好评\nwait-replies\nquit\n";
 const std::vector<std::string> FreeOfferOn = {"--status", "1", "--payments", "apple,alipay"};
 // The store pays for the form's product once the form is ready (the 4000 one, ¥12): its sheet
@@ -194,8 +195,12 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
          BmobPath,
          false},
         // "Become a new device", or a damaged identifier file: the order keeps the first device id.
-        {"store purchase, then a new device", {"--payments", "apple,alipay"}, formWith4000(), storePurchase,
-         CardsPath, true},
+        {"store purchase, then a new device",
+         {"--payments", "apple,alipay"},
+         formWith4000(),
+         storePurchase,
+         CardsPath,
+         true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -218,7 +223,8 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
         EXPECT_TRUE(storeRecords().empty()) << storeRecords().dump();
         EXPECT_EQ(recordsRows().size(), 1u) << recordsRows().dump();
         if (row.newDevice) {
-            auto newId = JsonFile::load(app->dataFolder() / "advertising-identifier.json")["advertisingIdentifier"];
+            auto newId =
+                JsonFile::load(app->dataFolder() / "advertising-identifier.json")["advertisingIdentifier"];
             ASSERT_TRUE(newId.is_string());
             ASSERT_NE(newId, DeviceId);
             EXPECT_EQ(recordsRows(newId).size(), 0u) << "kept once, as the first device's";
@@ -226,7 +232,8 @@ TEST_F(OrderDeliveryScenarioTest, ASlowReplyThenQuitThenARelaunchLeavesOneOrderO
     }
 }
 
-TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGoodIsTakenAndTheRefusedOneSetAside) {
+TEST_F(OrderDeliveryScenarioTest,
+       AFreeOrderQueuedBehindABmobOrderRefusedForGoodIsTakenAndTheRefusedOneSetAside) {
     // A Bmob order the server refuses with 400 (a card type outside the catalogue), left at the
     // head of the outbox by an earlier launch.
     auto refused = order("12345", 999, 12, 4000, "0123456789abcdef0123456789abcdef");
@@ -241,7 +248,8 @@ TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGood
 
     server->setFault("none");
     server->clearReceivedRequests();
-    run("wait-text QQ业务\nwait-replies\nbackground\nforeground\nbackground\nforeground\nwait-replies\nquit\n");
+    run("wait-text "
+        "QQ业务\nwait-replies\nbackground\nforeground\nbackground\nforeground\nwait-replies\nquit\n");
     auto freeOrders = received(CardsPath);
     ASSERT_EQ(freeOrders.size(), 1u) << received().dump();
     EXPECT_EQ(freeOrders[0]["record"], order("12345", 200, 6, 0, std::string(DeviceId) + "-rateQuan"));
@@ -252,10 +260,12 @@ TEST_F(OrderDeliveryScenarioTest, AFreeOrderQueuedBehindABmobOrderRefusedForGood
               nlohmann::json::array({{{"route", BmobPath}, {"record", refused}, {"status", 400}}}));
 }
 
-TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOrderOnTheServerOrStillOffered) {
+TEST_F(OrderDeliveryScenarioTest,
+       AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOrderOnTheServerOrStillOffered) {
     startServer(FreeOfferOn);
     auto outboxFile = std::filesystem::absolute(app->dataFolder() / "orders" / "outbox.json");
-    auto killed = runKilledAtFirstRenameOnto(outboxFile, std::string(OpenTheFreeOfferForm) + ClaimTheFreeOrder);
+    auto killed =
+        runKilledAtFirstRenameOnto(outboxFile, std::string(OpenTheFreeOfferForm) + ClaimTheFreeOrder);
     EXPECT_EQ(killed.exitStatus, 128 + SIGKILL) << "strace is installed by scripts/install-deps.sh\n"
                                                 << killed.errors;
     ASSERT_FALSE(std::filesystem::exists(outboxFile)) << "ended at the write";
@@ -270,7 +280,7 @@ TEST_F(OrderDeliveryScenarioTest, AnEndAtTheFirstWriteOfTheOutboxLeavesTheFreeOr
                              "expect-text 12345\ntap-text 去好评\nwait-replies\nquit\n");
     bool offered = relaunch.exitStatus == 0;
     EXPECT_TRUE(offered || !received(CardsPath).empty()) << "neither on the server nor offered: lost\n"
-                                                          << relaunch.errors;
+                                                         << relaunch.errors;
     EXPECT_EQ(recordsRows().size(), 1u) << recordsRows().dump();
 }
 

@@ -56,7 +56,8 @@ public:
 
 private:
     // Starts the app on the script file, or else on `input` as its standard input.
-    pid_t start(const std::vector<std::string>& flags, const std::filesystem::path* scriptFile, int input) const;
+    pid_t start(const std::vector<std::string>& flags, const std::filesystem::path* scriptFile,
+                int input) const;
     // Waits for the app to end, stopping it once `done` holds, and gives what it printed.
     AppRun finish(pid_t pid, const std::function<bool()>& done,
                   std::chrono::steady_clock::time_point startedAt) const;

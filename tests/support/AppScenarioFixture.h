@@ -44,13 +44,15 @@ protected:
 
     // Runs `before` with the server well, then, once the launch's online parameters have come,
     // `after` with the server answering with `fault`. The run must end well.
-    AppRun runBreakingTheServerOnceReady(const std::string& before, const std::string& fault, const std::string& after,
+    AppRun runBreakingTheServerOnceReady(const std::string& before, const std::string& fault,
+                                         const std::string& after,
                                          const std::vector<std::string>& flags = {}) {
         return runBreakingTheServerAfter("/api/v1/online_params", before, fault, after, flags);
     }
     // The same, the server breaking once it has had a request whose path starts with `lastGood`.
-    AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& before, const std::string& fault,
-                                     const std::string& after, const std::vector<std::string>& flags = {}) {
+    AppRun runBreakingTheServerAfter(const std::string& lastGood, const std::string& before,
+                                     const std::string& fault, const std::string& after,
+                                     const std::vector<std::string>& flags = {}) {
         auto asked = [&] {
             for (const auto& request : server->receivedRequests())
                 if (request["path"].get<std::string>().starts_with(lastGood))

@@ -319,8 +319,9 @@ TEST(NotificationRouteTest, APaidNotificationCannotBeSignedThroughTheSignRequest
     // An order's own pre-sign text is still signed.
     fields.erase("transStatus");
     fields.erase("nowPayOrderNo");
-    reply = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(PaymentServiceClient::ipaynowSignedText(fields)),
-                            "application/x-www-form-urlencoded");
+    reply = app.http().Post(
+        signPath, "sign_data=" + NSURL::percentEscape(PaymentServiceClient::ipaynowSignedText(fields)),
+        "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200) << reply->body;
     EXPECT_EQ(app.records("DEVICE-FORGED"), Json::array());

@@ -178,22 +178,23 @@ void AppServer::addApiRoutes() {
                 apiRoute([this](const auto& request, auto& response, auto& received) {
                     takeOrder(request, response, received, UnpaidStatus);
                 }));
-    m_http.Post(R"(/api/v1/purchase/ipaynow_sign/([^/]*))",
-                apiRoute([this](const auto& request, auto& response, auto& received) {
-                    if (request.matches[1] != m_options.ipaynowAppId)
-                        return sendJson(response, {{"error", "unknown app id"}}, 404);
-                    auto text = IpaynowSigner::presignText(request.body);
-                    if (!text) {
-                        serverLog.warning("ipaynow sign request refused: no well-escaped sign_data field");
-                        return sendJson(response, {{"error", "the body needs a sign_data field"}}, 400);
-                    }
-                    ReceivedRequests::setText(received, "sign_text", *text);
-                    if (IpaynowSigner::claimsAPaymentOutcome(*text)) {
-                        serverLog.warning("ipaynow sign request refused: the text claims a payment outcome");
-                        return sendJson(response, {{"error", "a pre-sign text carries no payment outcome"}}, 400);
-                    }
-                    sendJson(response, {{"data", IpaynowSigner::signature(*text, m_options.signSecret)}});
-                }));
+    m_http.Post(
+        R"(/api/v1/purchase/ipaynow_sign/([^/]*))",
+        apiRoute([this](const auto& request, auto& response, auto& received) {
+            if (request.matches[1] != m_options.ipaynowAppId)
+                return sendJson(response, {{"error", "unknown app id"}}, 404);
+            auto text = IpaynowSigner::presignText(request.body);
+            if (!text) {
+                serverLog.warning("ipaynow sign request refused: no well-escaped sign_data field");
+                return sendJson(response, {{"error", "the body needs a sign_data field"}}, 400);
+            }
+            ReceivedRequests::setText(received, "sign_text", *text);
+            if (IpaynowSigner::claimsAPaymentOutcome(*text)) {
+                serverLog.warning("ipaynow sign request refused: the text claims a payment outcome");
+                return sendJson(response, {{"error", "a pre-sign text carries no payment outcome"}}, 400);
+            }
+            sendJson(response, {{"data", IpaynowSigner::signature(*text, m_options.signSecret)}});
+        }));
 }
 
 void AppServer::addPageRoutes() {

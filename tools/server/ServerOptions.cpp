@@ -70,9 +70,9 @@ nlohmann::json splitPayments(const std::string& list) {
 
 ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
     // Flags that take a value, collected first so that their order on the line does not matter.
-    static const char* const ValueFlags[] = {"--port",          "--settings", "--data",
-                                             "--online-params", "--status",   "--payments",
-                                             "--seed-records",  "--fault",    "--sign-secret", "--read-budget"};
+    static const char* const ValueFlags[] = {
+        "--port",     "--settings",     "--data",  "--online-params", "--status",
+        "--payments", "--seed-records", "--fault", "--sign-secret",   "--read-budget"};
     std::map<std::string, std::string> values;
     bool showBmob = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {

@@ -1,7 +1,7 @@
+#include "platform/uikit/ImageLoading.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/uikit/ImageLoading.h"
 #include "platform/uikit/RemoteImageCache.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PlatformFixture.h"
@@ -101,8 +101,9 @@ TEST_F(ImageLoadingTest, AnAddressThatGivesNoImageLeavesThePlaceholderAndIsNotKe
     server.reply("/missing.png", CannedReply::json(R"({"error": "not found"})", 404));
     server.reply("/page", CannedReply::html("<p>not an image</p>"));
     server.reply("/dropped.png", CannedReply::dropConnection());
-    for (const std::string address : {server.baseURL() + "/missing.png", server.baseURL() + "/page",
-                                      server.baseURL() + "/dropped.png", std::string("http://127.0.0.1:1/closed.png")}) {
+    for (const std::string address :
+         {server.baseURL() + "/missing.png", server.baseURL() + "/page", server.baseURL() + "/dropped.png",
+          std::string("http://127.0.0.1:1/closed.png")}) {
         SCOPED_TRACE(address);
         std::vector<std::shared_ptr<UIImage>> delivered;
         auto& cache = RemoteImageCache::shared();
