@@ -23,7 +23,7 @@
 
 namespace zembu {
 
-class BCPayResp;
+class BeeCloudPaymentResponse;
 class SKPaymentTransaction;
 class SKProductsRequest;
 
@@ -71,7 +71,7 @@ public:
     CompleteHandler completeHandler;
 
     // The payment clients' callbacks.
-    void handleBeeCloudResult(const std::shared_ptr<BCPayResp>& response);
+    void handleBeeCloudResult(const std::shared_ptr<BeeCloudPaymentResponse>& response);
     // The outcome reaches the app server through the order's notify address; nothing to do here.
     void handleIpaynowResult(IpaynowPayResult, const std::optional<std::string>&,
                              const std::optional<std::string>&) {}
@@ -109,7 +109,7 @@ private:
     static void showPaymentResult(const std::string& message);
 
     // The clients' protocols, under their own names.
-    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override {
+    void onBeeCloudResp(const std::shared_ptr<BeeCloudPaymentResponse>& response) override {
         handleBeeCloudResult(response);
     }
     void paySuccess() override { handleBmobSuccess(); }

@@ -12,7 +12,7 @@
 #include "Utils/RKUserDefaults.h"
 #include "Utils/RefusedOrders.h"
 #include "Utils/StoreOrderRecords.h"
-#include "platform/clients/hud/ProgressHUD.h"
+#include "platform/clients/progressoverlay/ProgressOverlay.h"
 #include "platform/storekit/SKPaymentQueue.h"
 #include "platform/storekit/SKProductsRequest.h"
 #include "platform/uikit/UIAlertView.h"
@@ -27,16 +27,16 @@ namespace {
 constexpr double RefusalOverlaySeconds = 1.5;
 constexpr double LoadingOverlaySeconds = 2.0;
 
-void showOverlay(const std::shared_ptr<UIViewController>& presenting, ProgressHUDMode mode,
+void showOverlay(const std::shared_ptr<UIViewController>& presenting, ProgressOverlayMode mode,
                  const std::string& text, double seconds) {
     if (!presenting) {
         log.warning("no view controller to show \"" + text + "\" on");
         return;
     }
-    auto hud = ProgressHUD::showHUDAddedTo(presenting->view(), ProgressHUDAnimation::Fade);
-    hud->setMode(mode);
-    hud->setLabelText(text);
-    hud->hide(ProgressHUDAnimation::Fade, seconds);
+    auto overlay = ProgressOverlay::showOn(presenting->view(), ProgressOverlayAnimation::Fade);
+    overlay->setMode(mode);
+    overlay->setLabelText(text);
+    overlay->hide(ProgressOverlayAnimation::Fade, seconds);
 }
 
 std::string decimal(double price) {
@@ -56,7 +56,7 @@ std::size_t characterCount(const std::string& text) {
 
 void PaymentManager::startApple(const PaymentOrder& order) {
     if (!SKPaymentQueue::canMakePayments()) {
-        showOverlay(order.presentingViewController, ProgressHUDMode::Text, "设备禁止应用内购买",
+        showOverlay(order.presentingViewController, ProgressOverlayMode::Text, "设备禁止应用内购买",
                     RefusalOverlaySeconds);
         return;
     }
@@ -64,7 +64,7 @@ void PaymentManager::startApple(const PaymentOrder& order) {
     m_accountsOfRequests[request] = order.account;
     request->setDelegate(self());
     request->start();
-    showOverlay(order.presentingViewController, ProgressHUDMode::Indeterminate, "正在加载商品信息",
+    showOverlay(order.presentingViewController, ProgressOverlayMode::Indeterminate, "正在加载商品信息",
                 LoadingOverlaySeconds);
 }
 

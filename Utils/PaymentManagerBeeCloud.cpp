@@ -17,8 +17,8 @@ constexpr const char* ReturnScheme = "zembu";
 } // namespace
 
 void PaymentManager::startBeeCloud(const PaymentOrder& order) {
-    auto request = BCPayReq::create();
-    request->channel = BCPayChannel::AliApp;
+    auto request = BeeCloudPaymentRequest::create();
+    request->channel = BeeCloudChannel::AliApp;
     request->billNo = order.orderNo;
     request->title = title(order.productId);
     request->scheme = ReturnScheme;
@@ -29,7 +29,7 @@ void PaymentManager::startBeeCloud(const PaymentOrder& order) {
     BeeCloud::sendBCReq(request);
 }
 
-void PaymentManager::handleBeeCloudResult(const std::shared_ptr<BCPayResp>& response) {
+void PaymentManager::handleBeeCloudResult(const std::shared_ptr<BeeCloudPaymentResponse>& response) {
     log.debug(response->resultMsg);
     log.debug(response->errDetail);
     showPaymentResult(response->resultMsg);

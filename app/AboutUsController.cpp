@@ -23,11 +23,11 @@ void AboutUsController::viewDidLoad() {
     icon->layer()->setCornerRadius(15);
     icon->layer()->setMasksToBounds(true);
     header->addSubview(icon);
-    icon->makeConstraints([&](ConstraintMaker& make) {
-        make.width.equalTo(76);
-        make.height.equalTo(76);
-        make.centerX.equalTo(header);
-        make.top.equalTo(header).offset(20);
+    icon->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.width.equalTo(76);
+        layout.height.equalTo(76);
+        layout.centerX.equalTo(header);
+        layout.top.equalTo(header).offset(20);
     });
 
     auto name = UILabel::create();
@@ -37,11 +37,11 @@ void AboutUsController::viewDidLoad() {
     name->setFont(UIFont::systemFontOfSize(16));
     name->setText(AppName() + " v" + AppVersion());
     header->addSubview(name);
-    name->makeConstraints([&](ConstraintMaker& make) {
-        make.width.equalTo(ScreenWidth());
-        make.height.equalTo(20);
-        make.left.equalTo(header);
-        make.top.equalTo(icon->bottomAnchor()).offset(10);
+    name->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.width.equalTo(ScreenWidth());
+        layout.height.equalTo(20);
+        layout.left.equalTo(header);
+        layout.top.equalTo(icon->bottomAnchor()).offset(10);
     });
 
     table->setTableHeaderView(header);

@@ -25,11 +25,11 @@ CardCollectionCell::CardCollectionCell(const CGRect& frame) : UICollectionViewCe
     titleLabel->setText("QQ名片赞");
     titleLabel->setTextAlignment(NSTextAlignment::Center);
     contentView()->addSubview(titleLabel);
-    titleLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(contentView());
-        make.right.equalTo(contentView());
-        make.centerY.equalTo(contentView());
-        make.height.equalTo(14);
+    titleLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(contentView());
+        layout.right.equalTo(contentView());
+        layout.centerY.equalTo(contentView());
+        layout.height.equalTo(14);
     });
 }
 

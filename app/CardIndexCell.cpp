@@ -24,11 +24,11 @@ void CardIndexCell::initWithCoder() { fatalInitCoderNotImplemented(); }
 
 CardIndexCell::CardIndexCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : TileCell(style, std::move(reuseIdentifier), 13) {
-    wrapView()->makeConstraints([&](ConstraintMaker& make) {
-        make.centerX.equalTo(*this);
-        make.top.equalTo(*this);
-        make.height.equalTo(height() - 15);
-        make.width.equalTo(widthAnchor()).offset(-40);
+    wrapView()->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.centerX.equalTo(*this);
+        layout.top.equalTo(*this);
+        layout.height.equalTo(height() - 15);
+        layout.width.equalTo(widthAnchor()).offset(-40);
     });
 }
 

@@ -16,37 +16,37 @@ CardPurchaseBaseCell::CardPurchaseBaseCell(UITableViewCellStyle style, std::opti
     m_imgView = UIImageView::create();
     m_imgView->setContentMode(UIViewContentMode::ScaleAspectFit);
     content.addSubview(m_imgView);
-    m_imgView->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(content).offset(25);
-        make.top.equalTo(content).offset(20);
-        make.size.equalTo(CGSize{25, 25});
+    m_imgView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(content).offset(25);
+        layout.top.equalTo(content).offset(20);
+        layout.size.equalTo(CGSize{25, 25});
     });
 
     m_titleLabel = UILabel::create();
     m_titleLabel->setFont(UIFont::fontWithName("Avenir-Book", 12));
     m_titleLabel->setTextColor(UIColor::whiteColor());
     content.addSubview(m_titleLabel);
-    m_titleLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(content).offset(ControlColumnLeft);
-        make.right.equalTo(content);
-        make.top.equalTo(content).offset(20);
-        make.height.equalTo(12);
+    m_titleLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(content).offset(ControlColumnLeft);
+        layout.right.equalTo(content);
+        layout.top.equalTo(content).offset(20);
+        layout.height.equalTo(12);
     });
 
     auto separator = UIImageView::create(UIImage::imageNamed("purchase_line.png"));
     content.addSubview(separator);
-    separator->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(content);
-        make.right.equalTo(content);
-        make.bottom.equalTo(content);
-        make.height.equalTo(1);
+    separator->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(content);
+        layout.right.equalTo(content);
+        layout.bottom.equalTo(content);
+        layout.height.equalTo(1);
     });
 }
 
-void CardPurchaseBaseCell::makeControlColumnConstraints(ConstraintMaker& make) const {
-    make.left.equalTo(*contentView()).offset(ControlColumnLeft);
-    make.right.equalTo(*contentView());
-    make.top.equalTo(m_titleLabel->bottomAnchor()).offset(10);
+void CardPurchaseBaseCell::layoutControlColumn(LayoutConstraintBuilder& layout) const {
+    layout.left.equalTo(*contentView()).offset(ControlColumnLeft);
+    layout.right.equalTo(*contentView());
+    layout.top.equalTo(m_titleLabel->bottomAnchor()).offset(10);
 }
 
 NSAttributedString CardPurchaseBaseCell::pickerView_attributedTitleForRow_forComponent(int row, int) const {

@@ -13,7 +13,7 @@ namespace zembu {
 
 // A row of the purchase form: its icon (25 x 25 at 25, 20), its small title (from 75, 20 on,
 // 12 high) and a separator line along its bottom edge. Subclasses add the row's control in the
-// control column under the title (`makeControlColumnConstraints`). The form sets icon and title
+// control column under the title (`layoutControlColumn`). The form sets icon and title
 // and gives the rows their heights.
 class CardPurchaseBaseCell : public UITableViewCell {
 public:
@@ -40,7 +40,7 @@ protected:
     CardPurchaseBaseCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
 
     // The control column: from 75 points to the right edge, 10 points under the title.
-    void makeControlColumnConstraints(ConstraintMaker& make) const;
+    void layoutControlColumn(LayoutConstraintBuilder& layout) const;
 
 private:
     std::shared_ptr<UIImageView> m_imgView;

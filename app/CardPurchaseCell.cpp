@@ -11,10 +11,10 @@ void CardPurchaseCell::initWithCoder() { fatalInitCoderNotImplemented(); }
 
 CardPurchaseCell::CardPurchaseCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : TileCell(style, std::move(reuseIdentifier), 14) {
-    wrapView()->makeConstraints([&](ConstraintMaker& make) {
-        make.center.equalTo(*this);
-        make.height.equalTo(48);
-        make.width.equalTo(widthAnchor()).offset(-40);
+    wrapView()->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.center.equalTo(*this);
+        layout.height.equalTo(48);
+        layout.width.equalTo(widthAnchor()).offset(-40);
     });
 }
 

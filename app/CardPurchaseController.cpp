@@ -12,7 +12,7 @@
 #include "app/AccountText.h"
 #include "app/Constants.h"
 #include "app/Settings.h"
-#include "platform/clients/hud/ProgressHUD.h"
+#include "platform/clients/progressoverlay/ProgressOverlay.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
@@ -128,11 +128,11 @@ void CardPurchaseController::viewDidLoad() {
     button->addTarget(shared_from_this(), "purchase:", UIControlEvents::TouchUpInside);
     footer->addSubview(button);
     // 55 high from 50 down: it reaches 5 points past the footer.
-    button->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(*footer).offset(20);
-        make.right.equalTo(*footer).offset(-20);
-        make.top.equalTo(*footer).offset(50);
-        make.height.equalTo(55);
+    button->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(*footer).offset(20);
+        layout.right.equalTo(*footer).offset(-20);
+        layout.top.equalTo(*footer).offset(50);
+        layout.height.equalTo(55);
     });
     table->setTableFooterView(footer);
 }
@@ -159,13 +159,13 @@ void CardPurchaseController::purchase(const Id&) {
 }
 
 void CardPurchaseController::showBriefly(const std::string& text, std::function<void()> afterwards) {
-    auto hud = ProgressHUD::showHUDAddedTo(view(), ProgressHUDAnimation::Fade);
-    hud->setMode(ProgressHUDMode::Text);
-    hud->setLabelText(text);
+    auto overlay = ProgressOverlay::showOn(view(), ProgressOverlayAnimation::Fade);
+    overlay->setMode(ProgressOverlayMode::Text);
+    overlay->setLabelText(text);
     // Keeps the overlay and the form until it has run, also when the form has left the screen.
     auto self = std::static_pointer_cast<CardPurchaseController>(shared_from_this());
-    delay(OverlaySeconds, [hud, self, afterwards = std::move(afterwards)] {
-        hud->hide(ProgressHUDAnimation::Fade);
+    delay(OverlaySeconds, [overlay, self, afterwards = std::move(afterwards)] {
+        overlay->hide(ProgressOverlayAnimation::Fade);
         if (afterwards)
             afterwards();
     });

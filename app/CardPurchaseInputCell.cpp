@@ -23,9 +23,9 @@ CardPurchaseInputCell::CardPurchaseInputCell() : CardPurchaseBaseCell(UITableVie
     m_inputField->setFont(UIFont::fontWithName("Avenir-Book", 16));
     m_inputField->setTextColor(UIColor::whiteColor());
     contentView()->addSubview(m_inputField);
-    m_inputField->makeConstraints([&](ConstraintMaker& make) {
-        makeControlColumnConstraints(make);
-        make.height.equalTo(16);
+    m_inputField->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layoutControlColumn(layout);
+        layout.height.equalTo(16);
     });
 }
 

@@ -32,11 +32,11 @@ void CardNumberSelect::setUp() {
                 self->selectProduct(*tapped, productId);
         });
         addSubview(option);
-        option->makeConstraints([&](ConstraintMaker& make) {
-            make.width.equalTo(240);
-            make.height.equalTo(15);
-            make.left.equalTo(*this);
-            make.top.equalTo(*this).offset(10 + 25 * CGFloat(i));
+        option->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.width.equalTo(240);
+            layout.height.equalTo(15);
+            layout.left.equalTo(*this);
+            layout.top.equalTo(*this).offset(10 + 25 * CGFloat(i));
         });
         m_cardProductCells.push_back(option);
         if (i + 1 == m_cardProductIds.size()) {
@@ -66,9 +66,9 @@ void CardPurchaseNumberCell::setCardProductIds(std::vector<CardProductId> produc
         m_select->removeFromSuperview();
     m_select = CardNumberSelect::create(m_cardProductIds);
     contentView()->addSubview(m_select);
-    m_select->makeConstraints([&](ConstraintMaker& make) {
-        makeControlColumnConstraints(make);
-        make.bottom.equalTo(*contentView());
+    m_select->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layoutControlColumn(layout);
+        layout.bottom.equalTo(*contentView());
     });
 }
 

@@ -9,9 +9,9 @@ std::shared_ptr<CardPurchaseSwitchCell> CardPurchaseSwitchCell::create() {
 CardPurchaseSwitchCell::CardPurchaseSwitchCell() : CardPurchaseBaseCell(UITableViewCellStyle::Default, std::nullopt) {
     m_purchaseSwitch = PurchaseSwitch::create();
     contentView()->addSubview(m_purchaseSwitch);
-    m_purchaseSwitch->makeConstraints([&](ConstraintMaker& make) {
-        makeControlColumnConstraints(make);
-        make.height.equalTo(16);
+    m_purchaseSwitch->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layoutControlColumn(layout);
+        layout.height.equalTo(16);
     });
 }
 

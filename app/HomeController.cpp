@@ -97,7 +97,7 @@ void HomeController::viewDidLoad() {
     auto background = UIImageView::create(UIImage::imageNamed("background.png"));
     background->setAlpha(0.7);
     root->addSubview(background);
-    background->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(root); });
+    background->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(root); });
 
     addAvatar();
     addNumField();
@@ -113,15 +113,16 @@ void HomeController::addAvatar() {
     holder->setClipsToBounds(true);
     holder->addGestureRecognizer(UITapGestureRecognizer::create(self(), "editNum:"));
     root->addSubview(holder);
-    holder->makeConstraints([&](ConstraintMaker& make) {
-        make.size.equalTo(CGSize{AvatarSize, AvatarSize});
-        make.centerX.equalTo(root);
-        make.top.equalTo(root).offset(64);
+    holder->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.size.equalTo(CGSize{AvatarSize, AvatarSize});
+        layout.centerX.equalTo(root);
+        layout.top.equalTo(root).offset(64);
     });
 
     m_avatarImageView = UIImageView::create();
     holder->addSubview(m_avatarImageView);
-    m_avatarImageView->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(holder); });
+    m_avatarImageView->layoutConstraints(
+        [&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(holder); });
     loadAvatar();
 }
 
@@ -139,11 +140,11 @@ void HomeController::addNumField() {
     m_numField->setKeyboardType(UIKeyboardType::NumberPad);
     m_numField->setDelegate(self());
     root->addSubview(m_numField);
-    m_numField->makeConstraints([&](ConstraintMaker& make) {
-        make.top.equalTo(holder->bottomAnchor()).offset(10);
-        make.height.equalTo(18);
-        make.width.equalTo(root);
-        make.left.equalTo(root);
+    m_numField->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.top.equalTo(holder->bottomAnchor()).offset(10);
+        layout.height.equalTo(18);
+        layout.width.equalTo(root);
+        layout.left.equalTo(root);
     });
 
     auto toolbar = UIToolbar::create({0, 0, ScreenWidth(), 50});
@@ -160,9 +161,9 @@ void HomeController::addContent() {
     auto root = view();
     m_contentView = UIView::create({0, 0, 2 * ScreenWidth(), 0});
     root->addSubview(m_contentView);
-    m_contentView->makeConstraints([&](ConstraintMaker& make) {
-        make.top.equalTo(m_numField->bottomAnchor()).offset(20);
-        make.bottom.equalTo(root);
+    m_contentView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.top.equalTo(m_numField->bottomAnchor()).offset(20);
+        layout.bottom.equalTo(root);
     });
 
     m_tableData = std::vector<std::string>{"QQ名片赞", "QQ空间人气", "QQ空间说说赞", "QQ空间主页赞"};
@@ -175,11 +176,11 @@ void HomeController::addContent() {
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_contentView->addSubview(m_tableView);
-    m_tableView->makeConstraints([&](ConstraintMaker& make) {
-        make.top.equalTo(m_contentView);
-        make.left.equalTo(m_contentView);
-        make.bottom.equalTo(root);
-        make.width.equalTo(ScreenWidth());
+    m_tableView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.top.equalTo(m_contentView);
+        layout.left.equalTo(m_contentView);
+        layout.bottom.equalTo(root);
+        layout.width.equalTo(ScreenWidth());
     });
 
     m_purchaseView = CardPurchaseTableView::create();
@@ -187,11 +188,11 @@ void HomeController::addContent() {
     m_purchaseView->setDelegate(m_purchaseView);
     m_purchaseView->setDataSource(m_purchaseView);
     m_contentView->addSubview(m_purchaseView);
-    m_purchaseView->makeConstraints([&](ConstraintMaker& make) {
-        make.top.equalTo(m_contentView);
-        make.left.equalTo(m_contentView).offset(ScreenWidth());
-        make.bottom.equalTo(root);
-        make.width.equalTo(ScreenWidth());
+    m_purchaseView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.top.equalTo(m_contentView);
+        layout.left.equalTo(m_contentView).offset(ScreenWidth());
+        layout.bottom.equalTo(root);
+        layout.width.equalTo(ScreenWidth());
     });
 }
 

@@ -33,7 +33,7 @@ void IndexController::viewDidLoad() {
     auto background = UIImageView::create(UIImage::imageNamed("background.png"));
     background->setAlpha(0.7);
     root->addSubview(background);
-    background->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(root); });
+    background->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(root); });
 
     cardTypeDict = std::map<CardPlatform, std::vector<CardType>>{
         {CardPlatform::QQ,
@@ -53,11 +53,11 @@ void IndexController::viewDidLoad() {
             self->turnToPage(index);
     });
     root->addSubview(segmentedControl);
-    segmentedControl->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(root);
-        make.right.equalTo(root);
-        make.top.equalTo(root).offset(64);
-        make.height.equalTo(55);
+    segmentedControl->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(root);
+        layout.right.equalTo(root);
+        layout.top.equalTo(root).offset(64);
+        layout.height.equalTo(55);
     });
 
     NSNotificationCenter::defaultCenter().addObserver(shared_from_this(), "updateOnlineParams",
@@ -72,11 +72,11 @@ void IndexController::viewDidLoad() {
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setDelegate(std::static_pointer_cast<IndexController>(shared_from_this()));
     root->addSubview(scrollView);
-    scrollView->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(root);
-        make.width.equalTo(ScreenWidth());
-        make.top.equalTo(segmentedControl->bottomAnchor());
-        make.bottom.equalTo(root).offset(-48);
+    scrollView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(root);
+        layout.width.equalTo(ScreenWidth());
+        layout.top.equalTo(segmentedControl->bottomAnchor());
+        layout.bottom.equalTo(root).offset(-48);
     });
 
     for (std::size_t i = 0; i < platforms->size(); ++i) {
@@ -87,11 +87,11 @@ void IndexController::viewDidLoad() {
                 self->openService(cardType);
         };
         scrollView->addSubview(grid);
-        grid->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(scrollView).offset(CGFloat(i) * ScreenWidth());
-            make.width.equalTo(ScreenWidth());
-            make.top.equalTo(segmentedControl->bottomAnchor());
-            make.bottom.equalTo(root).offset(-50);
+        grid->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(scrollView).offset(CGFloat(i) * ScreenWidth());
+            layout.width.equalTo(ScreenWidth());
+            layout.top.equalTo(segmentedControl->bottomAnchor());
+            layout.bottom.equalTo(root).offset(-50);
         });
     }
 }

@@ -66,21 +66,21 @@ std::shared_ptr<UIButton> PurchaseSwitch::addChoice(const char* title, const cha
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->addTarget(shared_from_this(), action, UIControlEvents::TouchUpInside);
     addSubview(button);
-    button->makeConstraints([&](ConstraintMaker& make) {
+    button->layoutConstraints([&](LayoutConstraintBuilder& layout) {
         if (leftOf)
-            make.left.equalTo(leftOf->rightAnchor()).offset(left);
+            layout.left.equalTo(leftOf->rightAnchor()).offset(left);
         else
-            make.left.equalTo(*this).offset(left);
-        make.centerY.equalTo(*this);
-        make.width.equalTo(ChoiceWidth);
+            layout.left.equalTo(*this).offset(left);
+        layout.centerY.equalTo(*this);
+        layout.width.equalTo(ChoiceWidth);
     });
 
     select = UIImageView::create(UIImage::imageNamed(OffImage));
     button->addSubview(select);
-    select->makeConstraints([&](ConstraintMaker& make) {
-        make.size.equalTo(CGSize{15, 15});
-        make.left.equalTo(*button);
-        make.centerY.equalTo(*button);
+    select->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.size.equalTo(CGSize{15, 15});
+        layout.left.equalTo(*button);
+        layout.centerY.equalTo(*button);
     });
 
     auto label = UILabel::create();
@@ -89,11 +89,11 @@ std::shared_ptr<UIButton> PurchaseSwitch::addChoice(const char* title, const cha
     label->setFont(UIFont::fontWithName("Avenir-Book", 14));
     label->setText(title);
     button->addSubview(label);
-    label->makeConstraints([&](ConstraintMaker& make) {
-        make.height.equalTo(20);
-        make.left.equalTo(select->rightAnchor()).offset(10);
-        make.right.equalTo(*button);
-        make.centerY.equalTo(*this);
+    label->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.height.equalTo(20);
+        layout.left.equalTo(select->rightAnchor()).offset(10);
+        layout.right.equalTo(*button);
+        layout.centerY.equalTo(*this);
     });
     return button;
 }

@@ -12,7 +12,7 @@ std::shared_ptr<RKWebViewController> RKWebViewController::create(const std::stri
     auto background = UIImageView::create(UIImage::imageNamed("background.png"));
     background->setAlpha(0.7);
     root->addSubview(background);
-    background->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(root); });
+    background->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(root); });
 
     controller->setUrl(url);
     // A fixed frame: the whole screen under the status and navigation bars.

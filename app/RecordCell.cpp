@@ -34,65 +34,65 @@ RecordCell::RecordCell(UITableViewCellStyle style, std::optional<std::string> re
     wrapView = UIView::create();
     wrapView->setBackgroundColor(UIColor::clearColor());
     contentView()->addSubview(wrapView);
-    wrapView->makeConstraints([&](ConstraintMaker& make) {
-        make.centerX.equalTo(*this);
-        make.top.equalTo(*this);
-        make.height.equalTo(90);
-        make.width.equalTo(*this).offset(-40);
+    wrapView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.centerX.equalTo(*this);
+        layout.top.equalTo(*this);
+        layout.height.equalTo(90);
+        layout.width.equalTo(*this).offset(-40);
     });
 
     auto tint = UIView::create();
     tint->setBackgroundColor(UIColor::whiteColor());
     tint->setAlpha(0.1);
     wrapView->addSubview(tint);
-    tint->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(wrapView); });
+    tint->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(wrapView); });
 
     leftLine = UIView::create();
     // The first colour is listed twice: it comes up half the time.
     leftLine->setBackgroundColor(UIColorFromHex(Random::randomElement<std::int64_t>({0x50d2c2, 0x50d2c2, 0xfcab53, 0xff3366})));
     wrapView->addSubview(leftLine);
-    leftLine->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(wrapView);
-        make.top.equalTo(wrapView);
-        make.bottom.equalTo(wrapView);
-        make.width.equalTo(2);
+    leftLine->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(wrapView);
+        layout.top.equalTo(wrapView);
+        layout.bottom.equalTo(wrapView);
+        layout.width.equalTo(2);
     });
 
     avatarView = UIImageView::create();
     avatarView->layer()->setCornerRadius(12.5);
     avatarView->setClipsToBounds(true);
     wrapView->addSubview(avatarView);
-    avatarView->makeConstraints([&](ConstraintMaker& make) {
-        make.size.equalTo(CGSize{25, 25});
-        make.left.equalTo(wrapView).offset(17.5);
-        make.top.equalTo(wrapView).offset(15);
+    avatarView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.size.equalTo(CGSize{25, 25});
+        layout.left.equalTo(wrapView).offset(17.5);
+        layout.top.equalTo(wrapView).offset(15);
     });
 
     detailLabel = makeLabel(NSTextAlignment::Left);
     wrapView->addSubview(detailLabel);
-    detailLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(avatarView->rightAnchor()).offset(10);
-        make.right.equalTo(wrapView);
-        make.height.equalTo(20);
-        make.centerY.equalTo(avatarView);
+    detailLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(avatarView->rightAnchor()).offset(10);
+        layout.right.equalTo(wrapView);
+        layout.height.equalTo(20);
+        layout.centerY.equalTo(avatarView);
     });
 
     statusLabel = makeLabel(NSTextAlignment::Left);
     wrapView->addSubview(statusLabel);
-    statusLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(avatarView);
-        make.width.equalTo(60);
-        make.height.equalTo(20);
-        make.bottom.equalTo(wrapView).offset(-15);
+    statusLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(avatarView);
+        layout.width.equalTo(60);
+        layout.height.equalTo(20);
+        layout.bottom.equalTo(wrapView).offset(-15);
     });
 
     timeLabel = makeLabel(NSTextAlignment::Right);
     addSubview(timeLabel);
-    timeLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(statusLabel->rightAnchor());
-        make.right.equalTo(wrapView).offset(-17.5);
-        make.height.equalTo(20);
-        make.centerY.equalTo(statusLabel);
+    timeLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(statusLabel->rightAnchor());
+        layout.right.equalTo(wrapView).offset(-17.5);
+        layout.height.equalTo(20);
+        layout.centerY.equalTo(statusLabel);
     });
 }
 

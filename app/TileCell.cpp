@@ -17,7 +17,8 @@ TileCell::TileCell(UITableViewCellStyle style, std::optional<std::string> reuseI
     m_titleLabel->setFont(UIFont::fontWithName("Avenir-Book", fontSize));
     m_titleLabel->setTextColor(UIColor::whiteColor());
     addSubview(m_titleLabel);
-    m_titleLabel->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(m_wrapView); });
+    m_titleLabel->layoutConstraints(
+        [&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(m_wrapView); });
 }
 
 void TileCell::setHighlighted(bool highlighted, bool) {

@@ -31,7 +31,9 @@ public:
             cell = UITableViewCell::create(UITableViewCellStyle::Default, "Row");
             label = UILabel::create();
             cell->contentView()->addSubview(label);
-            label->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(cell->contentView()).inset(10); });
+            label->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+                layout.edges.equalTo(cell->contentView()).inset(10);
+            });
         }
         label->setText("Row " + std::to_string(indexPath.row()));
         return cell;

@@ -37,22 +37,20 @@ Screen makeScreen() {
     backdrop->setImage(UIImage::imageNamed("background.png"));
     backdrop->setAlpha(0.7);
     window->addSubview(backdrop);
-    backdrop->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(window); });
+    backdrop->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(window); });
 
     auto content = UIView::create();
     window->addSubview(content);
-    content->makeConstraints([&](ConstraintMaker& make) {
-        make.edges.equalTo(window);
-    });
+    content->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(window); });
     screen.content = content;
     auto header = UILabel::create();
     header->setText("记录");
     header->setTextColor(UIColor::whiteColor());
     header->setFont(UIFont::fontWithName("Avenir-Book", 18));
     content->addSubview(header);
-    header->makeConstraints([&](ConstraintMaker& make) {
-        make.centerX.equalTo(content);
-        make.top.equalTo(content).offset(30);
+    header->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.centerX.equalTo(content);
+        layout.top.equalTo(content).offset(30);
     });
 
     std::shared_ptr<UIView> above = header;
@@ -61,38 +59,38 @@ Screen makeScreen() {
         bool left = index % 2 == 0;
         auto card = UIView::create();
         content->addSubview(card);
-        card->makeConstraints([&](ConstraintMaker& make) {
+        card->layoutConstraints([&](LayoutConstraintBuilder& layout) {
             if (left)
-                make.left.equalTo(content).offset(20);
+                layout.left.equalTo(content).offset(20);
             else
-                make.left.equalTo(leftCard->rightAnchor()).offset(5);
-            make.width.equalTo(content).offset(-45).multipliedBy(0.5);
-            make.top.equalTo(above->bottomAnchor()).offset(index < 2 ? 12 : 6);
-            make.height.equalTo(37);
+                layout.left.equalTo(leftCard->rightAnchor()).offset(5);
+            layout.width.equalTo(content).offset(-45).multipliedBy(0.5);
+            layout.top.equalTo(above->bottomAnchor()).offset(index < 2 ? 12 : 6);
+            layout.height.equalTo(37);
         });
         auto tint = UIView::create();
         tint->setBackgroundColor(UIColor::whiteColor());
         tint->setAlpha(0.1);
         card->addSubview(tint);
-        tint->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(card); });
+        tint->layoutConstraints([&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(card); });
         auto line = UIView::create();
         line->setBackgroundColor(UIColor(0x50 / 255.0, 0xd2 / 255.0, 0xc2 / 255.0));
         card->addSubview(line);
-        line->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(card);
-            make.top.equalTo(card);
-            make.bottom.equalTo(card);
-            make.width.equalTo(2);
+        line->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(card);
+            layout.top.equalTo(card);
+            layout.bottom.equalTo(card);
+            layout.width.equalTo(2);
         });
         auto avatar = UIImageView::create();
         avatar->setImage(UIImage::imageNamed("default_avatar.jpeg"));
         avatar->layer()->setCornerRadius(7.5);
         avatar->setClipsToBounds(true);
         card->addSubview(avatar);
-        avatar->makeConstraints([&](ConstraintMaker& make) {
-            make.size.equalTo(15);
-            make.left.equalTo(card).offset(8);
-            make.top.equalTo(card).offset(4);
+        avatar->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.size.equalTo(15);
+            layout.left.equalTo(card).offset(8);
+            layout.top.equalTo(card).offset(4);
         });
         auto detail = UILabel::create();
         auto status = UILabel::create();
@@ -106,23 +104,23 @@ Screen makeScreen() {
         status->setText("已完成");
         time->setText("2016年01月05日 16:30");
         time->setTextAlignment(NSTextAlignment::Right);
-        detail->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(avatar->rightAnchor()).offset(5);
-            make.right.equalTo(card);
-            make.height.equalTo(14);
-            make.centerY.equalTo(avatar);
+        detail->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(avatar->rightAnchor()).offset(5);
+            layout.right.equalTo(card);
+            layout.height.equalTo(14);
+            layout.centerY.equalTo(avatar);
         });
-        status->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(avatar);
-            make.width.equalTo(40);
-            make.height.equalTo(14);
-            make.bottom.equalTo(card).offset(-2);
+        status->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(avatar);
+            layout.width.equalTo(40);
+            layout.height.equalTo(14);
+            layout.bottom.equalTo(card).offset(-2);
         });
-        time->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(status->rightAnchor());
-            make.right.equalTo(card).offset(-8);
-            make.height.equalTo(14);
-            make.centerY.equalTo(status);
+        time->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(status->rightAnchor());
+            layout.right.equalTo(card).offset(-8);
+            layout.height.equalTo(14);
+            layout.centerY.equalTo(status);
         });
         if (left)
             leftCard = card;

@@ -32,10 +32,10 @@ void ZSwitchCell::setUp() {
 
     m_selectView = UIImageView::create(UIImage::imageNamed(OffImage));
     addSubview(m_selectView);
-    m_selectView->makeConstraints([&](ConstraintMaker& make) {
-        make.size.equalTo(CGSize{15, 15});
-        make.left.equalTo(*this);
-        make.centerY.equalTo(*this);
+    m_selectView->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.size.equalTo(CGSize{15, 15});
+        layout.left.equalTo(*this);
+        layout.centerY.equalTo(*this);
     });
 
     m_textLabel = UILabel::create();
@@ -44,11 +44,11 @@ void ZSwitchCell::setUp() {
     m_textLabel->setFont(UIFont::fontWithName("Avenir-Book", 14));
     m_textLabel->setText(m_title);
     addSubview(m_textLabel);
-    m_textLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.height.equalTo(20);
-        make.left.equalTo(m_selectView->rightAnchor()).offset(10);
-        make.right.equalTo(*this);
-        make.centerY.equalTo(*this);
+    m_textLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.height.equalTo(20);
+        layout.left.equalTo(m_selectView->rightAnchor()).offset(10);
+        layout.right.equalTo(*this);
+        layout.centerY.equalTo(*this);
     });
 }
 

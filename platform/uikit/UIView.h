@@ -3,8 +3,8 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/uikit/CALayer.h"
-#include "platform/uikit/ConstraintMaker.h"
 #include "platform/uikit/LayoutConstraint.h"
+#include "platform/uikit/LayoutConstraintBuilder.h"
 #include "platform/uikit/UIResponder.h"
 
 #include <cstdint>
@@ -92,7 +92,7 @@ public:
     // gives it to a view whose constraints leave that side open.
     virtual CGSize intrinsicContentSize() const { return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric}; }
     void invalidateIntrinsicContentSize();
-    void makeConstraints(const std::function<void(ConstraintMaker&)>& build);
+    void layoutConstraints(const std::function<void(LayoutConstraintBuilder&)>& build);
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return m_constraints; }
     LayoutAnchor leftAnchor() const { return {this, NSLayoutAttribute::Left}; }
     LayoutAnchor rightAnchor() const { return {this, NSLayoutAttribute::Right}; }

@@ -27,10 +27,10 @@ void UIView::invalidateIntrinsicContentSize() {
         m_superview->setNeedsLayout();
 }
 
-void UIView::makeConstraints(const std::function<void(ConstraintMaker&)>& build) {
-    ConstraintMaker maker(*this);
-    build(maker);
-    auto made = maker.build();
+void UIView::layoutConstraints(const std::function<void(LayoutConstraintBuilder&)>& build) {
+    LayoutConstraintBuilder builder(*this);
+    build(builder);
+    auto made = builder.build();
     m_constraints.insert(m_constraints.end(), made.begin(), made.end());
     markTreeNeedsSolving();
 }

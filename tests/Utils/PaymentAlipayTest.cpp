@@ -16,10 +16,10 @@ constexpr const char* StartTimeInChina = "20160105163000";
 
 class ResponseRecorder : public BeeCloudDelegate {
 public:
-    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override {
+    void onBeeCloudResp(const std::shared_ptr<BeeCloudPaymentResponse>& response) override {
         responses.push_back(response);
     }
-    std::vector<std::shared_ptr<BCPayResp>> responses;
+    std::vector<std::shared_ptr<BeeCloudPaymentResponse>> responses;
 };
 
 class PaymentAlipayTest : public testing::PaymentFixture {
@@ -66,7 +66,7 @@ TEST_F(PaymentAlipayTest, BeeCloudRequestCarriesTheBillAndTheOrderFields) {
     ASSERT_EQ(recorder->responses.size(), 1u);
     auto request = recorder->responses[0]->request;
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->channel, BCPayChannel::AliApp);
+    EXPECT_EQ(request->channel, BeeCloudChannel::AliApp);
     EXPECT_EQ(request->billNo.size(), 17u);
     EXPECT_TRUE(request->billNo.starts_with(StartTimeInChina)) << request->billNo;
     EXPECT_EQ(request->title, "4000名片赞 (¥12)");

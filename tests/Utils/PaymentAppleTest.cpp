@@ -76,13 +76,13 @@ TEST_F(PaymentAppleTest, SpinnerShowsWhileTheProductLoadsForTwoSeconds) {
     pay("12345", CardProductId::QQQuan, PurchaseType::Apple);
     auto overlays = visibleOverlays();
     ASSERT_EQ(overlays.size(), 1u);
-    EXPECT_EQ(overlays[0]->mode(), ProgressHUDMode::Indeterminate);
+    EXPECT_EQ(overlays[0]->mode(), ProgressOverlayMode::Indeterminate);
     EXPECT_EQ(overlays[0]->labelText(), "正在加载商品信息");
 
     ASSERT_TRUE(runUntil([] { return !transactions().empty(); }));
     loop().runFor(1.99);
     EXPECT_EQ(visibleOverlays().size(), 1u) << "an early answer does not hide it";
-    loop().runFor(0.01 + ProgressHUD::FadeDuration);
+    loop().runFor(0.01 + ProgressOverlay::FadeDuration);
     EXPECT_TRUE(visibleOverlays().empty());
     EXPECT_TRUE(rootViewController->view()->subviews().empty()) << "the overlay left its view";
 }
@@ -92,7 +92,7 @@ TEST_F(PaymentAppleTest, RefusedPaymentsShowTheTextOverlayForOneAndAHalfSeconds)
     pay("12345", CardProductId::QQQuan, PurchaseType::Apple);
     auto overlays = visibleOverlays();
     ASSERT_EQ(overlays.size(), 1u);
-    EXPECT_EQ(overlays[0]->mode(), ProgressHUDMode::Text);
+    EXPECT_EQ(overlays[0]->mode(), ProgressOverlayMode::Text);
     EXPECT_EQ(overlays[0]->labelText(), "设备禁止应用内购买");
 
     loop().runFor(1.49);

@@ -8,8 +8,8 @@
 #include "platform/clients/Sandbox.h"
 #include "platform/clients/beecloud/BeeCloud.h"
 #include "platform/clients/bmob/Bmob.h"
-#include "platform/clients/hud/ProgressHUD.h"
 #include "platform/clients/ipaynow/IpaynowPlugin.h"
+#include "platform/clients/progressoverlay/ProgressOverlay.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/uikit/UIAlertView.h"
@@ -133,11 +133,12 @@ protected:
     }
 
     // The overlays on the root view that can be seen now.
-    std::vector<std::shared_ptr<ProgressHUD>> visibleOverlays() const {
-        std::vector<std::shared_ptr<ProgressHUD>> overlays;
+    std::vector<std::shared_ptr<ProgressOverlay>> visibleOverlays() const {
+        std::vector<std::shared_ptr<ProgressOverlay>> overlays;
         for (const auto& view : rootViewController->view()->subviews())
-            if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(view); hud && hud->alpha() >= 0.01)
-                overlays.push_back(hud);
+            if (auto overlay = std::dynamic_pointer_cast<ProgressOverlay>(view);
+                overlay && overlay->alpha() >= 0.01)
+                overlays.push_back(overlay);
         return overlays;
     }
 

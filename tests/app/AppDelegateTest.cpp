@@ -161,7 +161,7 @@ TEST_F(AppDelegateTest, EveryReturnToTheForegroundPostsTheKeptOrdersAgain) {
 
 class BeeCloudRecorder : public BeeCloudDelegate {
 public:
-    void onBeeCloudResp(const std::shared_ptr<BCPayResp>&) override { ++answers; }
+    void onBeeCloudResp(const std::shared_ptr<BeeCloudPaymentResponse>&) override { ++answers; }
     int answers = 0;
 };
 
@@ -206,8 +206,8 @@ TEST_F(AppDelegateTest, APaymentAppsReturnGoesToTheClientThatTheOnlineParameters
         ASSERT_TRUE(IpaynowPlugin::payWithData_urlScheme_viewController_delegate(
             "mhtOrderNo=" + orderNo + "&mhtOrderAmt=1800&mhtOrderName=x&mhtSignature=s&mhtSignType=MD5",
             IpaynowScheme(), nullptr, ipaynow));
-        auto bill = BCPayReq::create();
-        bill->channel = BCPayChannel::AliApp;
+        auto bill = BeeCloudPaymentRequest::create();
+        bill->channel = BeeCloudChannel::AliApp;
         bill->billNo = orderNo;
         bill->title = "x";
         bill->scheme = "zembu";

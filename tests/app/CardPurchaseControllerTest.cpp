@@ -34,8 +34,8 @@ protected:
     // The overlays of the payment coordinator, which shows them on the key window's root screen.
     std::vector<std::string> coordinatorOverlayTexts() const {
         std::vector<std::string> texts;
-        for (const auto& hud : visibleOverlays(*navigation->view()))
-            texts.push_back(hud->labelText());
+        for (const auto& overlay : visibleOverlays(*navigation->view()))
+            texts.push_back(overlay->labelText());
         return texts;
     }
     static std::vector<std::string> openedURLs() {
@@ -116,7 +116,7 @@ TEST_F(CardPurchaseControllerTest, AShortAccountShowsTheOverlayForASecondThenFoc
         tapPayButton(*form);
         auto overlays = visibleOverlays(*form->view());
         ASSERT_EQ(overlays.size(), 1u) << account;
-        EXPECT_EQ(overlays[0]->mode(), ProgressHUDMode::Text);
+        EXPECT_EQ(overlays[0]->mode(), ProgressOverlayMode::Text);
         EXPECT_EQ(overlays[0]->labelText(), "请输入正确的帐号");
 
         loop().runFor(0.99);

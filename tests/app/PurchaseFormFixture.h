@@ -4,7 +4,7 @@
 #include "app/CardPurchaseController.h"
 #include "app/Settings.h"
 #include "platform/clients/Sandbox.h"
-#include "platform/clients/hud/ProgressHUD.h"
+#include "platform/clients/progressoverlay/ProgressOverlay.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/simulator/ScreenInspector.h"
 #include "platform/uikit/UINavigationController.h"
@@ -66,11 +66,12 @@ protected:
     bool shows(std::string_view text) const { return ScreenInspector::frontmostShowing(*window, text).has_value(); }
 
     // The overlays on `view` that can be seen now.
-    static std::vector<std::shared_ptr<ProgressHUD>> visibleOverlays(const UIView& view) {
-        std::vector<std::shared_ptr<ProgressHUD>> overlays;
+    static std::vector<std::shared_ptr<ProgressOverlay>> visibleOverlays(const UIView& view) {
+        std::vector<std::shared_ptr<ProgressOverlay>> overlays;
         for (const auto& subview : view.subviews())
-            if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(subview); hud && hud->alpha() >= 0.01)
-                overlays.push_back(hud);
+            if (auto overlay = std::dynamic_pointer_cast<ProgressOverlay>(subview);
+                overlay && overlay->alpha() >= 0.01)
+                overlays.push_back(overlay);
         return overlays;
     }
 

@@ -14,10 +14,10 @@ protected:
     std::shared_ptr<PurchaseSwitch> makeSwitch() {
         auto purchaseSwitch = PurchaseSwitch::create();
         window->addSubview(purchaseSwitch);
-        purchaseSwitch->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(*window).offset(75);
-            make.top.equalTo(*window).offset(300);
-            make.size.equalTo(CGSize{300, 16});
+        purchaseSwitch->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(*window).offset(75);
+            layout.top.equalTo(*window).offset(300);
+            layout.size.equalTo(CGSize{300, 16});
         });
         window->layoutIfNeeded();
         return purchaseSwitch;

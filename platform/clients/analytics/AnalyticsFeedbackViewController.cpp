@@ -45,21 +45,21 @@ void AnalyticsFeedbackViewController::viewDidLoad() {
     box->setBackgroundColor(UIColor::whiteColor());
     box->layer()->setCornerRadius(4);
     root->addSubview(box);
-    box->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(root).offset(Margin);
-        make.right.equalTo(root).offset(-Margin);
-        make.top.equalTo(root).offset(TopUnderBars);
-        make.height.equalTo(44.0);
+    box->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(root).offset(Margin);
+        layout.right.equalTo(root).offset(-Margin);
+        layout.top.equalTo(root).offset(TopUnderBars);
+        layout.height.equalTo(44.0);
     });
     m_textField = UITextField::create();
     m_textField->setPlaceholder("请输入您的意见或建议");
     m_textField->setFont(UIFont::systemFontOfSize(16));
     box->addSubview(m_textField);
-    m_textField->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(box).offset(FieldInset);
-        make.right.equalTo(box).offset(-FieldInset);
-        make.top.equalTo(box);
-        make.bottom.equalTo(box);
+    m_textField->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(box).offset(FieldInset);
+        layout.right.equalTo(box).offset(-FieldInset);
+        layout.top.equalTo(box);
+        layout.bottom.equalTo(box);
     });
 
     m_sendButton = UIButton::buttonWithType(UIButtonType::Custom);
@@ -68,11 +68,11 @@ void AnalyticsFeedbackViewController::viewDidLoad() {
     m_sendButton->layer()->setCornerRadius(4);
     m_sendButton->addTarget(shared_from_this(), "sendFeedback:", UIControlEvents::TouchUpInside);
     root->addSubview(m_sendButton);
-    m_sendButton->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(box);
-        make.right.equalTo(box);
-        make.top.equalTo(box->bottomAnchor()).offset(Margin);
-        make.height.equalTo(44.0);
+    m_sendButton->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(box);
+        layout.right.equalTo(box);
+        layout.top.equalTo(box->bottomAnchor()).offset(Margin);
+        layout.height.equalTo(44.0);
     });
 
     m_statusLabel = UILabel::create();
@@ -80,11 +80,11 @@ void AnalyticsFeedbackViewController::viewDidLoad() {
     m_statusLabel->setFont(UIFont::systemFontOfSize(14));
     m_statusLabel->setTextColor(UIColor::lightGrayColor());
     root->addSubview(m_statusLabel);
-    m_statusLabel->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(box);
-        make.right.equalTo(box);
-        make.top.equalTo(m_sendButton->bottomAnchor()).offset(Margin);
-        make.height.equalTo(20.0);
+    m_statusLabel->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(box);
+        layout.right.equalTo(box);
+        layout.top.equalTo(m_sendButton->bottomAnchor()).offset(Margin);
+        layout.height.equalTo(20.0);
     });
 }
 

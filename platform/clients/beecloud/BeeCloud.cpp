@@ -18,7 +18,7 @@ namespace {
 struct State {
     std::optional<std::string> appId; // set by a good registration
     std::weak_ptr<BeeCloudDelegate> delegate;
-    std::shared_ptr<BCPayReq> pendingRequest;
+    std::shared_ptr<BeeCloudPaymentRequest> pendingRequest;
     PendingPayment pending{"BeeCloud"};
     std::string webhookURL;
     std::optional<std::string> masterSecret; // secret
@@ -29,26 +29,26 @@ State& state() {
     return current;
 }
 
-void answer(const std::shared_ptr<BCPayResp>& response) {
+void answer(const std::shared_ptr<BeeCloudPaymentResponse>& response) {
     if (auto delegate = state().delegate.lock())
         delegate->onBeeCloudResp(response);
     else
         platformLog.warning("BeeCloud: no delegate for the answer \"" + response->resultMsg + "\"");
 }
 
-std::shared_ptr<BCPayResp> responseFor(int resultStatus) {
-    auto response = std::make_shared<BCPayResp>();
+std::shared_ptr<BeeCloudPaymentResponse> responseFor(int resultStatus) {
+    auto response = std::make_shared<BeeCloudPaymentResponse>();
     switch (resultStatus) {
     case PaymentApp::StatusPaid:
-        response->resultCode = BCResultCode::Success;
+        response->resultCode = BeeCloudResultCode::Success;
         response->resultMsg = "支付成功";
         return response;
     case PaymentApp::StatusCancelled:
-        response->resultCode = BCResultCode::UserCancel;
+        response->resultCode = BeeCloudResultCode::UserCancel;
         response->resultMsg = "用户取消支付";
         break;
     case PaymentApp::StatusNetworkError:
-        response->resultCode = BCResultCode::SentFail;
+        response->resultCode = BeeCloudResultCode::SentFail;
         response->resultMsg = "网络连接出错";
         break;
     case PaymentApp::StatusProcessing:
@@ -64,7 +64,8 @@ std::shared_ptr<BCPayResp> responseFor(int resultStatus) {
 
 // The service's side once the payment app has ended: it keeps the outcome, and tells the merchant
 // of a paid bill.
-void paymentEnded(const std::shared_ptr<BCPayReq>& bill, const std::string& appId, int resultStatus) {
+void paymentEnded(const std::shared_ptr<BeeCloudPaymentRequest>& bill, const std::string& appId,
+                  int resultStatus) {
     state().pending.recordOutcome(bill->billNo, resultStatus);
     if (resultStatus != PaymentApp::StatusPaid)
         return;
@@ -102,12 +103,12 @@ void BeeCloud::setBeeCloudDelegate(std::weak_ptr<BeeCloudDelegate> delegate) {
     state().delegate = std::move(delegate);
 }
 
-bool BeeCloud::sendBCReq(const std::shared_ptr<BCPayReq>& request) {
+bool BeeCloud::sendBCReq(const std::shared_ptr<BeeCloudPaymentRequest>& request) {
     if (!request)
         return false;
     auto problem = state().appId ? request->parameterProblem() : "the client is not registered";
     if (problem) {
-        auto response = std::make_shared<BCPayResp>();
+        auto response = std::make_shared<BeeCloudPaymentResponse>();
         response->resultMsg = "支付失败";
         response->errDetail = *problem;
         response->request = request;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/clients/beecloud/BCPayReq.h"
-#include "platform/clients/beecloud/BCPayResp.h"
 #include "platform/clients/beecloud/BeeCloudDelegate.h"
+#include "platform/clients/beecloud/BeeCloudPaymentRequest.h"
+#include "platform/clients/beecloud/BeeCloudPaymentResponse.h"
 
 #include <memory>
 #include <optional>
@@ -28,7 +28,7 @@ public:
                                                 BeeCloudMode mode);
     // Held weakly; one delegate for the whole client.
     static void setBeeCloudDelegate(std::weak_ptr<BeeCloudDelegate> delegate);
-    static bool sendBCReq(const std::shared_ptr<BCPayReq>& request);
+    static bool sendBCReq(const std::shared_ptr<BeeCloudPaymentRequest>& request);
     // Takes the payment app's return for the pending bill ("<scheme>://safepay/?orderNo=<bill>..."); false
     // for any other address.
     static bool handleOpenUrl(const std::shared_ptr<NSURL>& url);

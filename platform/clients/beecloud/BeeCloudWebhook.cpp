@@ -1,6 +1,6 @@
 #include "platform/clients/beecloud/BeeCloudWebhook.h"
 
-#include "platform/clients/beecloud/BCPayReq.h"
+#include "platform/clients/beecloud/BeeCloudPaymentRequest.h"
 #include "platform/crypto/Digest.h"
 
 #include <cmath>
@@ -8,7 +8,7 @@
 namespace zembu {
 
 HttpRequest BeeCloudWebhook::request(const std::string& webhookURL, const std::string& appId,
-                                     const std::string& masterSecret, const BCPayReq& paidBill,
+                                     const std::string& masterSecret, const BeeCloudPaymentRequest& paidBill,
                                      double paidAtSeconds) {
     nlohmann::json body = {
         {"app_id", appId},

@@ -6,7 +6,7 @@
 
 namespace zembu {
 
-class BCPayReq;
+class BeeCloudPaymentRequest;
 
 // The BeeCloud service's notice of a paid bill to the merchant's webhook address: a POST of a
 // JSON object (app id, bill number, total fee in fen, channel, success, time in ms since the
@@ -17,7 +17,8 @@ class BCPayReq;
 class BeeCloudWebhook {
 public:
     static HttpRequest request(const std::string& webhookURL, const std::string& appId,
-                               const std::string& masterSecret, const BCPayReq& paidBill, double paidAtSeconds);
+                               const std::string& masterSecret, const BeeCloudPaymentRequest& paidBill,
+                               double paidAtSeconds);
 };
 
 } // namespace zembu

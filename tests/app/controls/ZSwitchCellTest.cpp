@@ -14,10 +14,10 @@ protected:
         auto option = ZSwitchCell::create(std::move(title));
         option->setClickBlock([this] { ++clicks; });
         window->addSubview(option);
-        option->makeConstraints([&](ConstraintMaker& make) {
-            make.left.equalTo(*window).offset(20);
-            make.top.equalTo(*window).offset(100);
-            make.size.equalTo(CGSize{200, 15});
+        option->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+            layout.left.equalTo(*window).offset(20);
+            layout.top.equalTo(*window).offset(100);
+            layout.size.equalTo(CGSize{200, 15});
         });
         window->layoutIfNeeded();
         return option;

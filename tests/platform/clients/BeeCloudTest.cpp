@@ -11,12 +11,12 @@ namespace {
 
 class ResponseRecorder : public BeeCloudDelegate {
 public:
-    void onBeeCloudResp(const std::shared_ptr<BCPayResp>& response) override {
+    void onBeeCloudResp(const std::shared_ptr<BeeCloudPaymentResponse>& response) override {
         responses.push_back(response);
         if (whenAnswered)
             whenAnswered();
     }
-    std::vector<std::shared_ptr<BCPayResp>> responses;
+    std::vector<std::shared_ptr<BeeCloudPaymentResponse>> responses;
     std::function<void()> whenAnswered;
 };
 
@@ -32,9 +32,9 @@ protected:
         BeeCloud::setBeeCloudDelegate(recorder);
     }
 
-    static std::shared_ptr<BCPayReq> validRequest() {
-        auto request = BCPayReq::create();
-        request->channel = BCPayChannel::AliApp;
+    static std::shared_ptr<BeeCloudPaymentRequest> validRequest() {
+        auto request = BeeCloudPaymentRequest::create();
+        request->channel = BeeCloudChannel::AliApp;
         request->billNo = "20160105083000123";
         request->title = "4000名片赞 (¥12)";
         request->scheme = "zembu";
@@ -49,16 +49,16 @@ protected:
 TEST_F(BeeCloudTest, EveryOutcomeOfThePaymentAppComesBackThroughTheAppsUrlHandOver) {
     struct Case {
         PaymentAppOutcome outcome;
-        BCResultCode code;
+        BeeCloudResultCode code;
         const char* message;
         const char* detail;
     };
     const Case cases[] = {
-        {PaymentAppOutcome::Paid, BCResultCode::Success, "支付成功", ""},
-        {PaymentAppOutcome::Cancelled, BCResultCode::UserCancel, "用户取消支付", "用户中途取消 (6001)"},
-        {PaymentAppOutcome::Failed, BCResultCode::Common, "支付失败", "订单支付失败 (4000)"},
-        {PaymentAppOutcome::Network, BCResultCode::SentFail, "网络连接出错", "网络连接出错 (6002)"},
-        {PaymentAppOutcome::Processing, BCResultCode::Common, "支付结果确认中", "正在处理中 (8000)"},
+        {PaymentAppOutcome::Paid, BeeCloudResultCode::Success, "支付成功", ""},
+        {PaymentAppOutcome::Cancelled, BeeCloudResultCode::UserCancel, "用户取消支付", "用户中途取消 (6001)"},
+        {PaymentAppOutcome::Failed, BeeCloudResultCode::Common, "支付失败", "订单支付失败 (4000)"},
+        {PaymentAppOutcome::Network, BeeCloudResultCode::SentFail, "网络连接出错", "网络连接出错 (6002)"},
+        {PaymentAppOutcome::Processing, BeeCloudResultCode::Common, "支付结果确认中", "正在处理中 (8000)"},
     };
     for (const auto& [outcome, code, message, detail] : cases) {
         SCOPED_TRACE(message);
@@ -84,18 +84,18 @@ TEST_F(BeeCloudTest, EveryOutcomeOfThePaymentAppComesBackThroughTheAppsUrlHandOv
 }
 
 TEST_F(BeeCloudTest, TheParameterCheckFindsEachMissingOrMalformedSetting) {
-    const std::pair<const char*, std::function<void(BCPayReq&)>> cases[] = {
-        {"no channel", [](BCPayReq& r) { r.channel = BCPayChannel::None; }},
-        {"short bill number", [](BCPayReq& r) { r.billNo = "1234567"; }},
-        {"long bill number", [](BCPayReq& r) { r.billNo = std::string(33, '1'); }},
-        {"bill number with a dash", [](BCPayReq& r) { r.billNo = "2016-0105-0830"; }},
-        {"no title", [](BCPayReq& r) { r.title.clear(); }},
-        {"no scheme", [](BCPayReq& r) { r.scheme.clear(); }},
-        {"scheme with a space", [](BCPayReq& r) { r.scheme = "ze mbu"; }},
-        {"fee of 0", [](BCPayReq& r) { r.totalFee = "0"; }},
-        {"fee in yuan", [](BCPayReq& r) { r.totalFee = "12.00"; }},
-        {"no fee", [](BCPayReq& r) { r.totalFee.clear(); }},
-        {"optional not an object", [](BCPayReq& r) { r.optional = "account=1"; }},
+    const std::pair<const char*, std::function<void(BeeCloudPaymentRequest&)>> cases[] = {
+        {"no channel", [](BeeCloudPaymentRequest& r) { r.channel = BeeCloudChannel::None; }},
+        {"short bill number", [](BeeCloudPaymentRequest& r) { r.billNo = "1234567"; }},
+        {"long bill number", [](BeeCloudPaymentRequest& r) { r.billNo = std::string(33, '1'); }},
+        {"bill number with a dash", [](BeeCloudPaymentRequest& r) { r.billNo = "2016-0105-0830"; }},
+        {"no title", [](BeeCloudPaymentRequest& r) { r.title.clear(); }},
+        {"no scheme", [](BeeCloudPaymentRequest& r) { r.scheme.clear(); }},
+        {"scheme with a space", [](BeeCloudPaymentRequest& r) { r.scheme = "ze mbu"; }},
+        {"fee of 0", [](BeeCloudPaymentRequest& r) { r.totalFee = "0"; }},
+        {"fee in yuan", [](BeeCloudPaymentRequest& r) { r.totalFee = "12.00"; }},
+        {"no fee", [](BeeCloudPaymentRequest& r) { r.totalFee.clear(); }},
+        {"optional not an object", [](BeeCloudPaymentRequest& r) { r.optional = "account=1"; }},
     };
     for (const auto& [name, spoil] : cases) {
         SCOPED_TRACE(name);
@@ -121,7 +121,7 @@ TEST_F(BeeCloudTest, ARequestThatCannotBeSentIsAnsweredWithAFailureAndOpensNoPay
     letThePaymentAppReturn();
     ASSERT_EQ(recorder->responses.size(), 2u);
     for (const auto& response : recorder->responses) {
-        EXPECT_EQ(response->resultCode, BCResultCode::Common);
+        EXPECT_EQ(response->resultCode, BeeCloudResultCode::Common);
         EXPECT_EQ(response->resultMsg, "支付失败");
         EXPECT_FALSE(response->errDetail.empty());
     }
@@ -150,7 +150,7 @@ TEST_F(BeeCloudTest, OnlyThePendingBillsReturnIsAnsweredAndWithTheServicesOutcom
     EXPECT_TRUE(recorder->responses.empty());
     EXPECT_TRUE(returnFor(request->billNo));
     ASSERT_EQ(recorder->responses.size(), 1u);
-    EXPECT_EQ(recorder->responses[0]->resultCode, BCResultCode::UserCancel) << "the address says 9000";
+    EXPECT_EQ(recorder->responses[0]->resultCode, BeeCloudResultCode::UserCancel) << "the address says 9000";
     EXPECT_EQ(recorder->responses[0]->request, request);
     EXPECT_FALSE(returnFor(request->billNo)) << "already answered";
     EXPECT_FALSE(BeeCloud::handleOpenUrl(NSURL::URLWithString("zembu://other/?orderNo=" + request->billNo)));

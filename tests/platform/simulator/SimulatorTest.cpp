@@ -1,6 +1,6 @@
 #include "platform/simulator/Simulator.h"
 
-#include "platform/clients/hud/ProgressHUD.h"
+#include "platform/clients/progressoverlay/ProgressOverlay.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/UIImage.h"
@@ -11,10 +11,10 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UITabBarController.h"
-#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -95,10 +95,10 @@ private:
         UIAlertView::create("支付结果", "支付成功 " + field->text(), self, "关闭")->show();
     }
     void hint() {
-        auto hud = ProgressHUD::showHUDAddedTo(view(), ProgressHUDAnimation::Fade);
-        hud->setMode(ProgressHUDMode::Text);
-        hud->setLabelText("请输入正确的帐号");
-        hud->hide(ProgressHUDAnimation::Fade, 1.5);
+        auto overlay = ProgressOverlay::showOn(view(), ProgressOverlayAnimation::Fade);
+        overlay->setMode(ProgressOverlayMode::Text);
+        overlay->setLabelText("请输入正确的帐号");
+        overlay->hide(ProgressOverlayAnimation::Fade, 1.5);
     }
     void late() {
         RunLoop::main().schedule(3, [weak = std::weak_ptr<UIView>(view())] {

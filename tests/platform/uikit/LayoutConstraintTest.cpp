@@ -19,28 +19,28 @@ TEST_F(LayoutConstraintTest, RowOfIconTitleControlAndSeparatorFollowsItsContentV
     auto separator = UIImageView::create();
     for (auto view : std::initializer_list<std::shared_ptr<UIView>>{icon, title, field, separator})
         contentView->addSubview(view);
-    icon->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(contentView).offset(25);
-        make.top.equalTo(contentView).offset(20);
-        make.size.equalTo(CGSize{25, 25});
+    icon->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(contentView).offset(25);
+        layout.top.equalTo(contentView).offset(20);
+        layout.size.equalTo(CGSize{25, 25});
     });
-    title->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(contentView).offset(75);
-        make.right.equalTo(contentView);
-        make.top.equalTo(contentView).offset(20);
-        make.height.equalTo(12);
+    title->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(contentView).offset(75);
+        layout.right.equalTo(contentView);
+        layout.top.equalTo(contentView).offset(20);
+        layout.height.equalTo(12);
     });
-    field->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(contentView).offset(75);
-        make.right.equalTo(contentView);
-        make.top.equalTo(title->bottomAnchor()).offset(10);
-        make.height.equalTo(16);
+    field->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(contentView).offset(75);
+        layout.right.equalTo(contentView);
+        layout.top.equalTo(title->bottomAnchor()).offset(10);
+        layout.height.equalTo(16);
     });
-    separator->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(contentView);
-        make.right.equalTo(contentView);
-        make.bottom.equalTo(contentView);
-        make.height.equalTo(1);
+    separator->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(contentView);
+        layout.right.equalTo(contentView);
+        layout.bottom.equalTo(contentView);
+        layout.height.equalTo(1);
     });
 
     window->layoutIfNeeded();
@@ -65,22 +65,22 @@ TEST_F(LayoutConstraintTest, LabelTenPointsRightOfAnImageAndCentredOnIt) {
     auto label = UILabel::create();
     option->addSubview(radio);
     option->addSubview(label);
-    radio->makeConstraints([&](ConstraintMaker& make) {
-        make.size.equalTo(15);
-        make.left.equalTo(option);
-        make.centerY.equalTo(option);
+    radio->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.size.equalTo(15);
+        layout.left.equalTo(option);
+        layout.centerY.equalTo(option);
     });
-    label->makeConstraints([&](ConstraintMaker& make) {
-        make.height.equalTo(20);
-        make.left.equalTo(radio->rightAnchor()).offset(10);
-        make.right.equalTo(option);
-        make.centerY.equalTo(option);
+    label->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.height.equalTo(20);
+        layout.left.equalTo(radio->rightAnchor()).offset(10);
+        layout.right.equalTo(option);
+        layout.centerY.equalTo(option);
     });
-    option->makeConstraints([&](ConstraintMaker& make) {
-        make.width.equalTo(240);
-        make.height.equalTo(15);
-        make.left.equalTo(window).offset(75);
-        make.top.equalTo(window).offset(10 + 25 * 2);
+    option->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.width.equalTo(240);
+        layout.height.equalTo(15);
+        layout.left.equalTo(window).offset(75);
+        layout.top.equalTo(window).offset(10 + 25 * 2);
     });
 
     window->layoutIfNeeded();
@@ -94,10 +94,10 @@ TEST_F(LayoutConstraintTest, ViewCentredWithItsSuperviewsWidthMinusForty) {
     window->addSubview(cell);
     auto tile = UIView::create();
     cell->addSubview(tile);
-    tile->makeConstraints([&](ConstraintMaker& make) {
-        make.center.equalTo(cell);
-        make.height.equalTo(48);
-        make.width.equalTo(cell).offset(-40);
+    tile->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.center.equalTo(cell);
+        layout.height.equalTo(48);
+        layout.width.equalTo(cell).offset(-40);
     });
     window->layoutIfNeeded();
     expectFrame(*tile, {20, 6, 335, 48});
@@ -115,11 +115,11 @@ TEST_F(LayoutConstraintTest, CentreConstraintAcrossTwoBranchesOfTheTree) {
     window->addSubview(rightBranch);
     auto label = UIView::create();
     leftBranch->addSubview(label);
-    label->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(leftBranch);
-        make.right.equalTo(leftBranch);
-        make.height.equalTo(20);
-        make.centerY.equalTo(rightBranch);
+    label->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(leftBranch);
+        layout.right.equalTo(leftBranch);
+        layout.height.equalTo(20);
+        layout.centerY.equalTo(rightBranch);
     });
     window->layoutIfNeeded();
     // The right branch's centre is at y 320 in the window, 220 in the left branch.
@@ -137,11 +137,11 @@ TEST_F(LayoutConstraintTest, ConstraintsToAScrolledSuperviewReferToItsContent) {
     window->addSubview(pager);
     auto page = UIView::create();
     pager->addSubview(page);
-    page->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(pager).offset(375);
-        make.width.equalTo(375);
-        make.top.equalTo(pager);
-        make.height.equalTo(pager).offset(-2);
+    page->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(pager).offset(375);
+        layout.width.equalTo(375);
+        layout.top.equalTo(pager);
+        layout.height.equalTo(pager).offset(-2);
     });
     window->layoutIfNeeded();
     expectFrame(*page, {375, 0, 375, 498});
@@ -153,9 +153,9 @@ TEST_F(LayoutConstraintTest, OpenSidesTakeTheIntrinsicSizeAndGrowWithTheText) {
     label->setText("支付宝");
     label->setFont(UIFont::fontWithName("Avenir-Book", 14));
     window->addSubview(label);
-    label->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(window).offset(20);
-        make.centerY.equalTo(window);
+    label->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(window).offset(20);
+        layout.centerY.equalTo(window);
     });
     window->layoutIfNeeded();
     CGSize size = label->intrinsicContentSize();
@@ -170,10 +170,10 @@ TEST_F(LayoutConstraintTest, OpenSidesTakeTheIntrinsicSizeAndGrowWithTheText) {
 TEST_F(LayoutConstraintTest, ConflictingAndMissingConstraintsKeepFramesAndDoNotStopTheLayout) {
     auto boxed = UIView::create({5, 6, 70, 80});
     window->addSubview(boxed);
-    boxed->makeConstraints([&](ConstraintMaker& make) {
-        make.width.equalTo(100);
-        make.width.equalTo(200); // contradicts the line above
-        make.height.equalTo(window).offset(-600);
+    boxed->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.width.equalTo(100);
+        layout.width.equalTo(200); // contradicts the line above
+        layout.height.equalTo(window).offset(-600);
     });
     // Nothing places it horizontally or vertically: it keeps its last position.
     window->layoutIfNeeded();
@@ -188,10 +188,10 @@ TEST_F(LayoutConstraintTest, ConstraintToAViewOutsideTheTreeWaitsUntilItJoins) {
     auto anchor = UIView::create({50, 50, 10, 10});
     auto follower = UIView::create({0, 0, 10, 10});
     window->addSubview(follower);
-    follower->makeConstraints([&](ConstraintMaker& make) {
-        make.left.equalTo(anchor->rightAnchor());
-        make.top.equalTo(anchor);
-        make.size.equalTo(10);
+    follower->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+        layout.left.equalTo(anchor->rightAnchor());
+        layout.top.equalTo(anchor);
+        layout.size.equalTo(10);
     });
     window->layoutIfNeeded();
     expectFrame(*follower, {0, 0, 10, 10});
@@ -209,7 +209,8 @@ TEST_F(LayoutConstraintTest, ConstraintToAViewOutsideTheTreeWaitsUntilItJoins) {
 TEST_F(LayoutConstraintTest, TheWindowLaysOutAtTheEndOfTheRunLoopTurn) {
     auto child = UIView::create();
     window->addSubview(child);
-    child->makeConstraints([&](ConstraintMaker& make) { make.edges.equalTo(window).inset(10); });
+    child->layoutConstraints(
+        [&](LayoutConstraintBuilder& layout) { layout.edges.equalTo(window).inset(10); });
     loop().drain();
     expectFrame(*child, {10, 10, 355, 647});
 }

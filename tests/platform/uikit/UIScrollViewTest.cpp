@@ -156,13 +156,29 @@ TEST_F(UIScrollViewTest, TheOffsetComesBackInsideTheContentWhenItsLimitsChange) 
         CGPoint expectedOffset;
     };
     const Case cases[] = {
-        {"content shrinks", [](UIScrollView& view) { view.setContentSize({425, 700}); }, {50, 100}},
-        {"content fits", [](UIScrollView& view) { view.setContentSize({300, 300}); }, {0, 0}},
-        {"frame grows", [](UIScrollView& view) { view.setFrame({0, 0, 375, 900}); }, {125, 100}},
-        {"bounds grow", [](UIScrollView& view) { view.setBounds({125, 400, 375, 900}); }, {125, 100}},
+        {"content shrinks",
+         [](UIScrollView& view) {
+             view.setContentSize({425, 700});
+         },
+         {50, 100}},
+        {"content fits",
+         [](UIScrollView& view) {
+             view.setContentSize({300, 300});
+         },
+         {0, 0}},
+        {"frame grows",
+         [](UIScrollView& view) {
+             view.setFrame({0, 0, 375, 900});
+         },
+         {125, 100}},
+        {"bounds grow",
+         [](UIScrollView& view) {
+             view.setBounds({125, 400, 375, 900});
+         },
+         {125, 100}},
         {"layout grows it",
          [](UIScrollView& view) {
-             view.makeConstraints([](ConstraintMaker& make) { make.height.equalTo(900); });
+             view.layoutConstraints([](LayoutConstraintBuilder& layout) { layout.height.equalTo(900); });
              view.layoutIfNeeded();
          },
          {125, 100}},
@@ -172,8 +188,16 @@ TEST_F(UIScrollViewTest, TheOffsetComesBackInsideTheContentWhenItsLimitsChange) 
              view.setContentSize({300, 300});
          },
          {-10, -64}},
-        {"an inset that gives room keeps it", [](UIScrollView& view) { view.setContentInset({64, 0, 49, 0}); }, {125, 400}},
-        {"a program may set any offset", [](UIScrollView& view) { view.setContentOffset({0, -300}); }, {0, -300}},
+        {"an inset that gives room keeps it",
+         [](UIScrollView& view) {
+             view.setContentInset({64, 0, 49, 0});
+         },
+         {125, 400}},
+        {"a program may set any offset",
+         [](UIScrollView& view) {
+             view.setContentOffset({0, -300});
+         },
+         {0, -300}},
     };
     for (const auto& row : cases) {
         auto scroller = UIScrollView::create({0, 0, 375, 600});

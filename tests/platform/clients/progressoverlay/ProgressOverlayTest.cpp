@@ -1,4 +1,4 @@
-#include "platform/clients/hud/ProgressHUD.h"
+#include "platform/clients/progressoverlay/ProgressOverlay.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -9,7 +9,7 @@ namespace zembu {
 namespace {
 
 // Counts the taps that reach it.
-class ProgressHUDTest : public testing::ViewFixture {
+class ProgressOverlayTest : public testing::ViewFixture {
 protected:
     void SetUp() override {
         ViewFixture::SetUp();
@@ -25,61 +25,61 @@ protected:
     std::shared_ptr<testing::ActionCounter> counter = std::make_shared<testing::ActionCounter>();
 };
 
-TEST_F(ProgressHUDTest, TextOverlayHiddenAfterItsDelayBlocksTapsUntilThen) {
-    std::weak_ptr<ProgressHUD> weak;
+TEST_F(ProgressOverlayTest, TextOverlayHiddenAfterItsDelayBlocksTapsUntilThen) {
+    std::weak_ptr<ProgressOverlay> weak;
     {
-        auto hud = ProgressHUD::showHUDAddedTo(screen, ProgressHUDAnimation::Fade);
-        hud->setMode(ProgressHUDMode::Text);
-        hud->setLabelText("设备禁止应用内购买");
-        hud->hide(ProgressHUDAnimation::Fade, 1.5);
-        weak = hud;
+        auto overlay = ProgressOverlay::showOn(screen, ProgressOverlayAnimation::Fade);
+        overlay->setMode(ProgressOverlayMode::Text);
+        overlay->setLabelText("设备禁止应用内购买");
+        overlay->hide(ProgressOverlayAnimation::Fade, 1.5);
+        weak = overlay;
     }
-    auto hud = weak.lock();
-    ASSERT_TRUE(hud);
-    EXPECT_EQ(hud->superview(), screen);
-    testing::expectFrame(*hud, screen->bounds());
+    auto overlay = weak.lock();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->superview(), screen);
+    testing::expectFrame(*overlay, screen->bounds());
 
     window->tap({187, 330});
     EXPECT_EQ(counter->taps, 0) << "the overlay takes the taps of the view it covers";
 
     loop().runFor(1.49);
-    EXPECT_EQ(hud->alpha(), 1);
+    EXPECT_EQ(overlay->alpha(), 1);
     loop().runFor(0.01);
-    EXPECT_LT(hud->alpha(), 0.01) << "faded out at 1.5 s";
-    EXPECT_EQ(hud->superview(), screen) << "still fading";
-    loop().runFor(ProgressHUD::FadeDuration);
-    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_LT(overlay->alpha(), 0.01) << "faded out at 1.5 s";
+    EXPECT_EQ(overlay->superview(), screen) << "still fading";
+    loop().runFor(ProgressOverlay::FadeDuration);
+    EXPECT_EQ(overlay->superview(), nullptr);
 
-    hud.reset();
+    overlay.reset();
     EXPECT_TRUE(weak.expired()) << "nothing keeps a hidden overlay";
     window->tap({187, 330});
     EXPECT_EQ(counter->taps, 1);
 }
 
-TEST_F(ProgressHUDTest, HidingWithoutFadeTakesItOffAtOnce) {
-    auto hud = ProgressHUD::showHUDAddedTo(screen, ProgressHUDAnimation::None);
-    ASSERT_EQ(hud->superview(), screen);
-    hud->hide(ProgressHUDAnimation::None);
-    EXPECT_EQ(hud->superview(), nullptr);
+TEST_F(ProgressOverlayTest, HidingWithoutFadeTakesItOffAtOnce) {
+    auto overlay = ProgressOverlay::showOn(screen, ProgressOverlayAnimation::None);
+    ASSERT_EQ(overlay->superview(), screen);
+    overlay->hide(ProgressOverlayAnimation::None);
+    EXPECT_EQ(overlay->superview(), nullptr);
 }
 
-TEST_F(ProgressHUDTest, BoxHoldsTheSpinnerOverTheLabelOrTheLabelAlone) {
+TEST_F(ProgressOverlayTest, BoxHoldsTheSpinnerOverTheLabelOrTheLabelAlone) {
     struct Case {
-        ProgressHUDMode mode;
+        ProgressOverlayMode mode;
         std::string text;
         bool spinnerShown;
     };
     const Case cases[] = {
-        {ProgressHUDMode::Indeterminate, "正在加载商品信息", true},
-        {ProgressHUDMode::Indeterminate, "", true},
-        {ProgressHUDMode::Text, "请输入正确的帐号", false},
+        {ProgressOverlayMode::Indeterminate, "正在加载商品信息", true},
+        {ProgressOverlayMode::Indeterminate, "", true},
+        {ProgressOverlayMode::Text, "请输入正确的帐号", false},
     };
     for (const auto& row : cases) {
-        auto hud = ProgressHUD::showHUDAddedTo(screen, ProgressHUDAnimation::Fade);
-        hud->setMode(row.mode);
-        hud->setLabelText(row.text);
-        hud->layoutIfNeeded();
-        auto box = hud->subviews().front();
+        auto overlay = ProgressOverlay::showOn(screen, ProgressOverlayAnimation::Fade);
+        overlay->setMode(row.mode);
+        overlay->setLabelText(row.text);
+        overlay->layoutIfNeeded();
+        auto box = overlay->subviews().front();
         std::shared_ptr<UIView> spinner, label;
         for (const auto& part : box->subviews()) {
             if (std::dynamic_pointer_cast<UIActivityIndicatorView>(part))
@@ -95,7 +95,7 @@ TEST_F(ProgressHUDTest, BoxHoldsTheSpinnerOverTheLabelOrTheLabelAlone) {
             EXPECT_GE(label->frame().minY(), spinner->frame().maxY()) << row.text;
         if (!row.text.empty())
             EXPECT_EQ(box->bounds().intersection(label->frame()), label->frame()) << row.text;
-        hud->hide(ProgressHUDAnimation::None);
+        overlay->hide(ProgressOverlayAnimation::None);
     }
 }
 

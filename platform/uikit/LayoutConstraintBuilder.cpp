@@ -1,40 +1,40 @@
-#include "platform/uikit/ConstraintMaker.h"
+#include "platform/uikit/LayoutConstraintBuilder.h"
 
 #include "platform/foundation/Logger.h"
 #include "platform/uikit/UIView.h"
 
 namespace zembu {
 
-ConstraintMaker::ConstraintMaker(UIView& view) : m_view(view) {}
+LayoutConstraintBuilder::LayoutConstraintBuilder(UIView& view) : m_view(view) {}
 
-ConstraintMaker::Description& ConstraintMaker::Description::offset(CGFloat amount) {
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Description::offset(CGFloat amount) {
     offsetAmount = amount;
     return *this;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Description::inset(CGFloat amount) {
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Description::inset(CGFloat amount) {
     insetAmount = amount;
     return *this;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Description::multipliedBy(CGFloat factor) {
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Description::multipliedBy(CGFloat factor) {
     multiplier = factor;
     return *this;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Item::add() {
-    auto& description = m_maker.m_descriptions.emplace_back();
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Item::add() {
+    auto& description = m_builder.m_descriptions.emplace_back();
     description.attributes = m_attributes;
     return description;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Item::equalTo(const UIView& view) {
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Item::equalTo(const UIView& view) {
     auto& description = add();
     description.other = &view;
     return description;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Item::equalTo(LayoutAnchor anchor) {
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Item::equalTo(LayoutAnchor anchor) {
     auto& description = add();
     description.target = Description::Target::Anchor;
     description.other = anchor.view;
@@ -42,22 +42,18 @@ ConstraintMaker::Description& ConstraintMaker::Item::equalTo(LayoutAnchor anchor
     return description;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Item::equalTo(CGFloat constant) { return equalTo(CGSize{constant, constant}); }
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Item::equalTo(CGFloat constant) {
+    return equalTo(CGSize{constant, constant});
+}
 
-ConstraintMaker::Description& ConstraintMaker::Item::equalTo(CGSize size) {
+LayoutConstraintBuilder::Description& LayoutConstraintBuilder::Item::equalTo(CGSize size) {
     auto& description = add();
     description.target = Description::Target::Constant;
     description.constants = size;
     return description;
 }
 
-ConstraintMaker::Description& ConstraintMaker::Item::equalToSuperview() {
-    auto& description = add();
-    description.target = Description::Target::Superview;
-    return description;
-}
-
-std::vector<std::shared_ptr<LayoutConstraint>> ConstraintMaker::build() const {
+std::vector<std::shared_ptr<LayoutConstraint>> LayoutConstraintBuilder::build() const {
     std::vector<std::shared_ptr<LayoutConstraint>> constraints;
     auto refuse = [this](const std::string& why) {
         platformLog.error("constraint of " + m_view.className() + " left out: " + why);
@@ -65,13 +61,6 @@ std::vector<std::shared_ptr<LayoutConstraint>> ConstraintMaker::build() const {
     for (const auto& description : m_descriptions) {
         using Target = Description::Target;
         const UIView* other = description.other;
-        if (description.target == Target::Superview) {
-            other = m_view.superview().get();
-            if (!other) {
-                refuse("the view has no superview yet");
-                continue;
-            }
-        }
         if ((description.target == Target::View || description.target == Target::Anchor) && !other) {
             refuse("no view to relate to");
             continue;
@@ -88,11 +77,12 @@ std::vector<std::shared_ptr<LayoutConstraint>> ConstraintMaker::build() const {
                 constant -= description.insetAmount;
             if (description.target == Target::Constant) {
                 if (!isSize(attribute)) {
-                    refuse(std::string("a fixed ") + attributeName(attribute) + " needs a view to measure from");
+                    refuse(std::string("a fixed ") + attributeName(attribute) +
+                           " needs a view to measure from");
                     continue;
                 }
                 CGFloat size = attribute == NSLayoutAttribute::Width ? description.constants.width
-                                                                      : description.constants.height;
+                                                                     : description.constants.height;
                 constraints.push_back(
                     std::make_shared<LayoutConstraint>(m_view, attribute, std::nullopt, 1, size + constant));
                 continue;
@@ -100,7 +90,8 @@ std::vector<std::shared_ptr<LayoutConstraint>> ConstraintMaker::build() const {
             NSLayoutAttribute otherAttribute =
                 description.target == Target::Anchor ? description.otherAttribute : attribute;
             if (isHorizontal(attribute) != isHorizontal(otherAttribute)) {
-                refuse(std::string(attributeName(attribute)) + " cannot equal " + attributeName(otherAttribute));
+                refuse(std::string(attributeName(attribute)) + " cannot equal " +
+                       attributeName(otherAttribute));
                 continue;
             }
             constraints.push_back(std::make_shared<LayoutConstraint>(

@@ -1,4 +1,4 @@
-#include "platform/clients/beecloud/BCPayReq.h"
+#include "platform/clients/beecloud/BeeCloudPaymentRequest.h"
 
 #include "platform/clients/PaymentApp.h"
 #include "platform/foundation/NSURL.h"
@@ -15,8 +15,8 @@ bool isAsciiAlphanumeric(char c) {
 
 } // namespace
 
-std::optional<std::string> BCPayReq::parameterProblem() const {
-    if (channel != BCPayChannel::AliApp)
+std::optional<std::string> BeeCloudPaymentRequest::parameterProblem() const {
+    if (channel != BeeCloudChannel::AliApp)
         return "unknown channel " + std::to_string(int(channel));
     if (billNo.size() < 8 || billNo.size() > 32 ||
         !std::all_of(billNo.begin(), billNo.end(), isAsciiAlphanumeric))

@@ -12,22 +12,22 @@ class UIView;
 
 // Builds the constraints of one view, in the words layouts are described in:
 //
-//     icon->makeConstraints([&](ConstraintMaker& make) {
-//         make.left.equalTo(contentView).offset(25);           // 25 right of its left edge
-//         make.top.equalTo(contentView).offset(20);
-//         make.size.equalTo(CGSize{25, 25});
+//     icon->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+//         layout.left.equalTo(contentView).offset(25);         // 25 right of its left edge
+//         layout.top.equalTo(contentView).offset(20);
+//         layout.size.equalTo(CGSize{25, 25});
 //     });
-//     label->makeConstraints([&](ConstraintMaker& make) {
-//         make.left.equalTo(icon->rightAnchor()).offset(10);   // 10 right of the icon
-//         make.centerY.equalTo(icon);                          // centred on it
-//         make.width.equalTo(cell).offset(-40);                // the cell's width minus 40
-//         make.height.equalTo(cell->widthAnchor()).multipliedBy(0.5);
+//     label->layoutConstraints([&](LayoutConstraintBuilder& layout) {
+//         layout.left.equalTo(icon->rightAnchor()).offset(10); // 10 right of the icon
+//         layout.centerY.equalTo(icon);                        // centred on it
+//         layout.width.equalTo(cell).offset(-40);              // the cell's width minus 40
+//         layout.height.equalTo(cell->widthAnchor()).multipliedBy(0.5);
 //     });
 //
 // `equalTo(view)` pairs each attribute with the same attribute of that view; `equalTo(anchor)`
 // names the other attribute; `equalTo(number)` fixes a width or height. The constraints are
 // installed when the block returns and take effect at the next layout pass.
-class ConstraintMaker {
+class LayoutConstraintBuilder {
 public:
     class Description {
     public:
@@ -37,8 +37,8 @@ public:
         Description& multipliedBy(CGFloat factor);
 
     private:
-        friend class ConstraintMaker;
-        enum class Target { View, Anchor, Constant, Superview };
+        friend class LayoutConstraintBuilder;
+        enum class Target { View, Anchor, Constant };
         std::vector<NSLayoutAttribute> attributes;
         Target target = Target::View;
         const UIView* other = nullptr;
@@ -56,21 +56,20 @@ public:
         Description& equalTo(LayoutAnchor anchor);
         Description& equalTo(CGFloat constant);
         Description& equalTo(CGSize size);
-        Description& equalToSuperview();
 
     private:
-        friend class ConstraintMaker;
-        Item(ConstraintMaker& maker, std::vector<NSLayoutAttribute> attributes)
-            : m_maker(maker), m_attributes(std::move(attributes)) {}
+        friend class LayoutConstraintBuilder;
+        Item(LayoutConstraintBuilder& builder, std::vector<NSLayoutAttribute> attributes)
+            : m_builder(builder), m_attributes(std::move(attributes)) {}
         Description& add();
 
-        ConstraintMaker& m_maker;
+        LayoutConstraintBuilder& m_builder;
         std::vector<NSLayoutAttribute> m_attributes;
     };
 
-    explicit ConstraintMaker(UIView& view);
-    ConstraintMaker(const ConstraintMaker&) = delete;
-    ConstraintMaker& operator=(const ConstraintMaker&) = delete;
+    explicit LayoutConstraintBuilder(UIView& view);
+    LayoutConstraintBuilder(const LayoutConstraintBuilder&) = delete;
+    LayoutConstraintBuilder& operator=(const LayoutConstraintBuilder&) = delete;
 
     Item left{*this, {NSLayoutAttribute::Left}};
     Item right{*this, {NSLayoutAttribute::Right}};
@@ -80,7 +79,9 @@ public:
     Item height{*this, {NSLayoutAttribute::Height}};
     Item centerX{*this, {NSLayoutAttribute::CenterX}};
     Item centerY{*this, {NSLayoutAttribute::CenterY}};
-    Item edges{*this, {NSLayoutAttribute::Left, NSLayoutAttribute::Top, NSLayoutAttribute::Right, NSLayoutAttribute::Bottom}};
+    Item edges{*this,
+               {NSLayoutAttribute::Left, NSLayoutAttribute::Top, NSLayoutAttribute::Right,
+                NSLayoutAttribute::Bottom}};
     Item size{*this, {NSLayoutAttribute::Width, NSLayoutAttribute::Height}};
     Item center{*this, {NSLayoutAttribute::CenterX, NSLayoutAttribute::CenterY}};
 

@@ -10,13 +10,15 @@
 namespace zembu {
 
 // The ways of paying the BeeCloud client offers here; the raw value is the client's channel code.
-enum class BCPayChannel { None = 0, AliApp = 21 };
+enum class BeeCloudChannel { None = 0, AliApp = 21 };
 
 // One payment request of the BeeCloud client.
-class BCPayReq : public NSObject {
+class BeeCloudPaymentRequest : public NSObject {
 public:
-    static std::shared_ptr<BCPayReq> create() { return std::make_shared<BCPayReq>(); }
-    std::string className() const override { return "BCPayReq"; }
+    static std::shared_ptr<BeeCloudPaymentRequest> create() {
+        return std::make_shared<BeeCloudPaymentRequest>();
+    }
+    std::string className() const override { return "BeeCloudPaymentRequest"; }
 
     // The request's own check: a known channel, a bill number of 8 to 32 letters and digits, a
     // title, a URL scheme to return under, a total fee of whole fen above 0 ("600"), and optional
@@ -25,7 +27,7 @@ public:
     // What the check finds wrong, for the error detail; absent when nothing is.
     std::optional<std::string> parameterProblem() const;
 
-    BCPayChannel channel = BCPayChannel::None;
+    BeeCloudChannel channel = BeeCloudChannel::None;
     std::string billNo;
     std::string title;
     std::string scheme;
