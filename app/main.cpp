@@ -23,7 +23,8 @@ constexpr const char* Usage = R"(usage: zembu [--headless] [--script FILE] [--sc
 
 Runs the app headless, driven by a script of user actions (one command a line), read from
 FILE or else from standard input. Exit status: 0 after `quit` or the end of the script,
-1 when an expectation or a command fails, 2 on a line, flag, script or settings it cannot use.
+1 when an expectation or a command fails, 2 on a line, flag, script or settings it cannot use
+or a data folder in use by another zembu.
 
   --headless         run without a display (the only way here: there is none)
   --script FILE      the script (default: standard input)
@@ -107,6 +108,16 @@ int main(int argc, char** argv) {
 
     if (appOptions.dataDirectory)
         DataDirectory::set(*appOptions.dataDirectory);
+    // Before anything reads the folder: a second process on it would rewrite the first one's files
+    // from what it read, losing the first one's orders.
+    if (auto claimError = DataDirectory::claim()) {
+        std::cerr << "zembu: the data folder " << DataDirectory::path().string()
+                  << (claimError == std::errc::device_or_resource_busy
+                          ? " is in use by another zembu"
+                          : " cannot be used: " + claimError.message())
+                  << '\n';
+        return 2;
+    }
     try {
         Settings::setCurrent(Settings::load(Settings::settingsFile(appOptions.settings)));
     } catch (const SettingsError& settingsError) {

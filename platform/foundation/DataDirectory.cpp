@@ -1,8 +1,12 @@
 #include "platform/foundation/DataDirectory.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zembu {
 
@@ -11,6 +15,9 @@ namespace {
 std::mutex directoryMutex;
 std::filesystem::path chosenFolder;
 std::atomic<std::uint64_t> currentGeneration{1};
+// The open folder whose lock makes this process its owner; never closed, so the lock lasts as
+// long as the process.
+int claimedFolder = -1;
 
 std::filesystem::path defaultFolder() {
     if (const char* fromEnvironment = std::getenv("ZEMBU_DATA_DIR"); fromEnvironment && *fromEnvironment)
@@ -37,6 +44,31 @@ void DataDirectory::set(const std::filesystem::path& folder) {
     std::lock_guard lock(directoryMutex);
     chosenFolder = folder;
     ++currentGeneration;
+}
+
+std::error_code DataDirectory::claim() {
+    auto folder = path();
+    std::lock_guard lock(directoryMutex);
+    if (claimedFolder >= 0) {
+        ::close(claimedFolder);
+        claimedFolder = -1;
+    }
+    // The lock is on the folder itself, not on a file in it: a folder that is read-only, or whose
+    // files are, can still be owned.
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {errno, std::generic_category()};
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        std::error_code error(errno, std::generic_category());
+        ::close(descriptor);
+        if (error == std::errc::operation_would_block)
+            return std::make_error_code(std::errc::device_or_resource_busy);
+        return error;
+    }
+    claimedFolder = descriptor;
+    return {};
 }
 
 std::uint64_t DataDirectory::generation() {
