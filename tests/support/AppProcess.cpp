@@ -153,7 +153,7 @@ AppRun AppProcess::finish(pid_t pid, const std::function<bool()>& done,
             break;
         }
         if (done && !stopAsked && done()) {
-            ::kill(pid, SIGTERM);
+            ::kill(pid, stopSignal);
             stopAsked = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,22 +21,25 @@ struct AppRun {
 };
 
 // The built app (build/zembu) run headless over a script, as a child process. Each run is a new
-// process on the same data directory (a fresh one per AppProcess), the way a phone relaunches the
-// app. The environment is the test's, plus `environment`; a run that takes longer than a minute
-// is killed.
+// process on the same data directory (a fresh one per AppProcess unless given), the way a phone
+// relaunches the app; the app refuses a data directory that another of its processes holds, so
+// runs at the same time need AppProcesses of their own. The environment is the test's, plus
+// `environment`; a run that takes longer than a minute is killed.
 class AppProcess {
 public:
     AppProcess() = default;
+    // Runs on `dataFolder` (another AppProcess's, say) in place of a fresh one.
+    explicit AppProcess(std::filesystem::path dataFolder) : m_dataFolder(std::move(dataFolder)) {}
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
     // Runs `zembu --headless --data-dir <dataFolder> flags... --script <script>`.
     AppRun run(const std::string& script, const std::vector<std::string>& flags = {}) const;
     // The same, but once `done` holds (asked every few milliseconds while the app runs) the app is
-    // stopped as `quit` stops it (SIGTERM), ending the wait under way: a script that ends in a long
-    // `wait` lasts only until what the test waits for outside the app (a request the server has
-    // seen, a file written) has happened. The caller checks `done` again to tell this from a
-    // script that ended first.
+    // stopped by `stopSignal` (by default as `quit` stops it), ending the wait under way: a script
+    // that ends in a long `wait` lasts only until what the test waits for outside the app (a
+    // request the server has seen, a file written) has happened. The caller checks `done` again to
+    // tell this from a script that ended first.
     AppRun runUntil(const std::string& script, const std::function<bool()>& done,
                     const std::vector<std::string>& flags = {}) const;
     // The same, with the script on the app's standard input in two parts: `first` at once, and
@@ -53,6 +57,9 @@ public:
     // A command the app is started under (a tracer, say), found on the PATH: its words come
     // before the app's own.
     std::vector<std::string> launcher;
+    // What `runUntil` stops the app with: SIGTERM, as `quit` does, or SIGKILL, an end the app
+    // cannot see coming.
+    int stopSignal = SIGTERM;
 
 private:
     // Starts the app on the script file, or else on `input` as its standard input.
