@@ -15,7 +15,8 @@ TEST(DataDirectoryTest, AReadOnlyFolderCanBeClaimed) {
     if (!readOnly.holds())
         GTEST_SKIP() << "this machine cannot make a folder read-only";
 
-    EXPECT_FALSE(DataDirectory::claim());
+    auto error = DataDirectory::claim();
+    EXPECT_FALSE(error) << error.message();
 }
 
 } // namespace
