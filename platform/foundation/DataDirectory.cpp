@@ -15,7 +15,7 @@ namespace {
 std::mutex directoryMutex;
 std::filesystem::path chosenFolder;
 std::atomic<std::uint64_t> currentGeneration{1};
-// The open folder whose lock makes this process its owner; never closed, so the lock lasts as
+// The open folder whose lock makes this process its owner; kept open, so that the lock lasts as
 // long as the process.
 int claimedFolder = -1;
 
