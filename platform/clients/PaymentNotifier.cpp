@@ -173,6 +173,10 @@ void PaymentNotifier::send(HttpRequest request, std::string description) {
     post(m_entries.back());
 }
 
+bool PaymentNotifier::canKeepNotifications() const {
+    return save();
+}
+
 void PaymentNotifier::resend() {
     for (auto& entry : m_entries) {
         if (entry.awaitingReply)

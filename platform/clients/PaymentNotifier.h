@@ -47,6 +47,8 @@ public:
 
     // Keeps the notification, then posts it. `description` names it in log lines.
     void send(HttpRequest request, std::string description);
+    // Whether a notification could be kept now, found by writing the file.
+    bool canKeepNotifications() const;
     // Posts every kept notification that is not waiting for a reply, its retries starting afresh.
     void resend();
 

@@ -1,9 +1,12 @@
 // Whole-app scenarios of the simulated payment services against the local app server: a return
 // from the payment app counts only for the order the client has pending, and a paid Alipay or
 // Ipaynow order reaches the records tab through the service's own notification of the server,
-// even when the server failed it and the app quit before a retry.
+// even when the server failed it and the app quit before a retry; a payment whose notification
+// cannot be kept does not start.
 #include "support/AppScenarioFixture.h"
+#include "support/ReadOnlyFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -152,6 +155,30 @@ TEST_F(PaymentServicesScenarioTest, ACancelledPaymentIsNotNotifiedAndDoesNotAppe
         // The payment did go to the payment app (Alipay's alert showed its cancel above).
         if (channel.path == IpaynowCallbackPath)
             EXPECT_NE(result.errors.find("payData: "), std::string::npos) << result.errors;
+    }
+}
+
+TEST_F(PaymentServicesScenarioTest, APaymentWhoseNotificationCannotBeKeptDoesNotStart) {
+    for (const auto& channel : {Alipay, Ipaynow}) {
+        SCOPED_TRACE(channel.name);
+        install(std::string(channel.name) + ",apple");
+        auto folder = app->dataFolder() / channel.folder;
+        std::filesystem::create_directories(folder);
+        testing::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.holds())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        auto result =
+            run(formWith4000() +
+                "tap-text 支付\nwait-text 错误\nexpect-text \"订单无法保存, 请稍后再试\"\ntap-text 好的\n"
+                // Long enough for a payment app to have come back.
+                "wait 2\nwait-replies\nexpect-no-text 支付结果\nexpect-text 支付\nquit\n");
+        EXPECT_NE(result.errors.find(" payment: its order could not be kept on the device"),
+                  std::string::npos)
+            << result.errors;
+        for (const auto& request : received())
+            EXPECT_FALSE(request["path"].get<std::string>().starts_with("/api/v1/purchase/"))
+                << "nothing of a payment is asked or told: " << request.dump();
+        EXPECT_EQ(records(), nlohmann::json::array());
     }
 }
 
