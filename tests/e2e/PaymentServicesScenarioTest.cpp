@@ -2,13 +2,14 @@
 // from the payment app counts only for the order the client has pending, and a paid Alipay or
 // Ipaynow order reaches the records tab through the service's own notification of the server,
 // even when the server failed it and the app quit before a retry; a payment whose notification
-// cannot be kept does not start.
+// cannot be kept does not start, or, when that turns out only as it ends, is not reported paid.
 #include "support/AppScenarioFixture.h"
 #include "support/ReadOnlyFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <optional>
 
 namespace zembu {
 namespace {
@@ -178,6 +179,37 @@ TEST_F(PaymentServicesScenarioTest, APaymentWhoseNotificationCannotBeKeptDoesNot
         for (const auto& request : received())
             EXPECT_FALSE(request["path"].get<std::string>().starts_with("/api/v1/purchase/"))
                 << "nothing of a payment is asked or told: " << request.dump();
+        EXPECT_EQ(records(), nlohmann::json::array());
+    }
+}
+
+// The service's folder turns read-only while the user pays: the payment fails rather than be
+// reported paid with no record of it, and nothing is posted.
+TEST_F(PaymentServicesScenarioTest, APaymentWhoseNotificationCannotBeKeptWhenItEndsIsNotReportedPaid) {
+    for (const auto& channel : {Alipay, Ipaynow}) {
+        SCOPED_TRACE(channel.name);
+        install(std::string(channel.name) + ",apple");
+        auto folder = app->dataFolder() / channel.folder;
+        std::optional<testing::ReadOnlyFolder> readOnly;
+        // The check at the tap on 支付 writes the service's file; the payment ends only in the second part.
+        auto makeReadOnly = [&] {
+            EXPECT_TRUE(testing::eventually([&] {
+                return std::filesystem::exists(folder / "notifications.json");
+            })) << "the payment did not start";
+            readOnly.emplace(folder);
+        };
+        // Alipay shows the outcome; Ipaynow shows none.
+        std::string outcome = channel.path == WebhookPath ? "wait-text 支付结果\nexpect-text 支付失败\n" : "";
+        auto result = app->runInTwoParts(formWith4000() + "tap-text 支付\n", makeReadOnly,
+                                         std::string(channel.untilLastAsked) + outcome +
+                                             channel.untilNotified + "expect-no-text 支付成功\n" + ToRecords +
+                                             "expect-no-text \"" + PaidOrder + "\"\nquit\n");
+        if (!readOnly || !readOnly->holds())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_NE(result.errors.find("could not be recorded as paid; the payment fails"), std::string::npos)
+            << result.errors;
+        EXPECT_EQ(received(channel.path).size(), 0u) << server->receivedRequests().dump();
         EXPECT_EQ(records(), nlohmann::json::array());
     }
 }
