@@ -1,6 +1,7 @@
 #include "Utils/PaymentManager.h"
 
 #include "Utils/DeviceManager.h"
+#include "Utils/Log.h"
 #include "Utils/PaymentTexts.h"
 #include "Utils/RKEnv.h"
 #include "Utils/Random.h"
@@ -13,6 +14,14 @@
 #include "platform/uikit/UIWindow.h"
 
 namespace zembu {
+
+namespace {
+
+constexpr const char* NotKeptTitle = "错误";
+constexpr const char* NotKeptMessage = "订单无法保存, 请稍后再试";
+constexpr const char* NotKeptButton = "好的";
+
+} // namespace
 
 std::shared_ptr<PaymentManager> PaymentManager::sharedManager() {
     static std::shared_ptr<PaymentManager> manager;
@@ -66,6 +75,11 @@ void PaymentManager::pay(const std::string& account, CardProductId productId, Pu
 void PaymentManager::showPaymentResult(const std::string& message) {
     UIAlertView::create(PaymentTexts::PaymentResultTitle, message, {}, PaymentTexts::PaymentResultButton)
         ->show();
+}
+
+void PaymentManager::refuseUnkeptOrder(const std::string& channel) {
+    log.error("no " + channel + " payment: its order could not be kept on the device");
+    UIAlertView::create(NotKeptTitle, NotKeptMessage, {}, NotKeptButton)->show();
 }
 
 } // namespace zembu

@@ -107,6 +107,9 @@ private:
     void handleIpaynowSign(const JsonResponse& response, const std::string& preSignText,
                            const std::shared_ptr<UIViewController>& presentingViewController);
     static void showPaymentResult(const std::string& message);
+    // A payment of `channel` does not start: the queue that must hold its order cannot be written.
+    // Logs it and tells the user to try later.
+    static void refuseUnkeptOrder(const std::string& channel);
 
     // The clients' protocols, under their own names.
     void onBeeCloudResp(const std::shared_ptr<BeeCloudPaymentResponse>& response) override {

@@ -1,10 +1,12 @@
 // The Alipay channel through the BeeCloud client: the request carries the order number and the
 // order fields, so the BeeCloud service holds the whole order; the app posts nothing and only
-// shows the outcome.
+// shows the outcome. The service keeps a paid bill's notification in the data directory until the
+// app server takes it, so no payment starts while that file cannot be written.
 
 #include "Utils/Log.h"
 #include "Utils/PaymentManager.h"
 #include "Utils/PaymentTexts.h"
+#include "platform/clients/PaymentNotifier.h"
 #include "platform/clients/beecloud/BeeCloud.h"
 
 namespace zembu {
@@ -17,6 +19,8 @@ constexpr const char* ReturnScheme = "zembu";
 } // namespace
 
 void PaymentManager::startBeeCloud(const PaymentOrder& order) {
+    if (!PaymentNotifier::of(PaymentService::BeeCloud)->canKeepNotifications())
+        return refuseUnkeptOrder("Alipay");
     auto request = BeeCloudPaymentRequest::create();
     request->channel = BeeCloudChannel::AliApp;
     request->billNo = order.orderNo;

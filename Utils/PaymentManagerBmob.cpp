@@ -11,24 +11,12 @@
 #include "Utils/PaymentManager.h"
 #include "Utils/PaymentTexts.h"
 #include "app/Constants.h"
-#include "platform/uikit/UIAlertView.h"
 
 namespace zembu {
 
-namespace {
-
-constexpr const char* NotKeptTitle = "错误";
-constexpr const char* NotKeptMessage = "订单无法保存, 请稍后再试";
-constexpr const char* NotKeptButton = "好的";
-
-} // namespace
-
 void PaymentManager::startBmob(const PaymentOrder& order) {
-    if (!OrderOutbox::shared()->canKeepOrders()) {
-        log.error("no Bmob payment: its order could not be kept on the device");
-        UIAlertView::create(NotKeptTitle, NotKeptMessage, {}, NotKeptButton)->show();
-        return;
-    }
+    if (!OrderOutbox::shared()->canKeepOrders())
+        return refuseUnkeptOrder("Bmob");
     auto payment = BmobPay::create();
     bmobPay = payment;
     payment->setDelegate(self());

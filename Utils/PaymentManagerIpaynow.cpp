@@ -1,12 +1,15 @@
 // The Ipaynow channel: the plug-in's pre-sign text of the order, percent-escaped, is signed by the
 // app server, and the plug-in pays with the text and its signature. The payment service tells
 // the app server the outcome through the order's notify address; the app posts nothing else.
+// The service keeps that notification in the data directory until the server takes it, so
+// nothing is asked of the server, and no payment starts, while that file cannot be written.
 
 #include "Utils/Log.h"
 #include "Utils/NetworkManager.h"
 #include "Utils/PaymentManager.h"
 #include "Utils/PaymentTexts.h"
 #include "app/Constants.h"
+#include "platform/clients/PaymentNotifier.h"
 #include "platform/clients/ipaynow/IpaynowPlugin.h"
 #include "platform/clients/ipaynow/IpaynowPreSignMessage.h"
 #include "platform/foundation/NSURL.h"
@@ -15,6 +18,8 @@
 namespace zembu {
 
 void PaymentManager::startIpaynow(const PaymentOrder& order) {
+    if (!PaymentNotifier::of(PaymentService::Ipaynow)->canKeepNotifications())
+        return refuseUnkeptOrder("Ipaynow");
     auto message = IpaynowPreSignMessage::create();
     message->appId = IpaynowAppID();
     message->consumerId = order.account;

@@ -164,13 +164,23 @@ std::string PaymentNotifier::nameOf(const Entry& entry) const {
     return entry.description + " to " + entry.request.url;
 }
 
-void PaymentNotifier::send(HttpRequest request, std::string description) {
+bool PaymentNotifier::send(HttpRequest request, std::string description) {
     m_entries.push_back(
         {.number = m_nextNumber++, .description = std::move(description), .request = std::move(request)});
     // Kept before it goes out, and before the app hears of the payment: a process that ends at any
     // point from here loses nothing.
-    save();
+    if (!save()) {
+        platformLog.error(nameOf(m_entries.back()) + " could not be kept in " + m_file.string() +
+                          "; not posted");
+        m_entries.pop_back();
+        return false;
+    }
     post(m_entries.back());
+    return true;
+}
+
+bool PaymentNotifier::canKeepNotifications() const {
+    return save();
 }
 
 void PaymentNotifier::resend() {

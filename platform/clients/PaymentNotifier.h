@@ -45,8 +45,12 @@ public:
     static std::filesystem::path keptFile(PaymentService service);
     static std::filesystem::path refusedFile(PaymentService service);
 
-    // Keeps the notification, then posts it. `description` names it in log lines.
-    void send(HttpRequest request, std::string description);
+    // Keeps the notification, then posts it; false (logged) when it could not be kept, and then it
+    // is not posted either: a service that cannot record a payment must not report it paid.
+    // `description` names it in log lines.
+    [[nodiscard]] bool send(HttpRequest request, std::string description);
+    // Whether a notification could be kept now, found by writing the file.
+    bool canKeepNotifications() const;
     // Posts every kept notification that is not waiting for a reply, its retries starting afresh.
     void resend();
 

@@ -154,20 +154,34 @@ TEST_F(PaymentAlipayTest, BmobOrderRefusedByTheServiceShowsAndPostsNothing) {
     EXPECT_EQ(received(), nlohmann::json::array());
 }
 
-TEST_F(PaymentAlipayTest, NoBmobPaymentStartsWhileItsOrderCouldNotBeKept) {
-    setOnlinePayments({"bmob"});
-    std::filesystem::create_directories(dataFolder() / "orders");
-    testing::ReadOnlyFolder readOnly(dataFolder() / "orders");
-    if (!readOnly.holds())
-        GTEST_SKIP() << "this machine cannot make a folder read-only";
-    pay("12345", CardProductId::QQZan4000, PurchaseType::Alipay);
-    letThePaymentAppReturn();
-    settle();
-    EXPECT_TRUE(PaymentApp::handOvers().empty());
-    EXPECT_EQ(received(), nlohmann::json::array());
-    ASSERT_EQ(shownAlerts().size(), 1u);
-    EXPECT_EQ(shownAlerts()[0]->title(), "错误");
-    EXPECT_EQ(shownAlerts()[0]->message(), "订单无法保存, 请稍后再试");
+// Each channel's order waits in a queue in the data directory until the server has it; no
+// payment starts, nor is anything asked of the server, while that queue cannot be written.
+TEST_F(PaymentAlipayTest, NoPaymentStartsWhileTheQueueOfItsOrderCannotBeWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"bmob", "orders"},     // the order outbox
+        {"alipay", "beecloud"}, // the BeeCloud service's notifications
+        {"ipaynow", "ipaynow"}, // the Ipaynow service's notifications
+    };
+    std::size_t shown = 0;
+    for (const auto& [channel, folder] : cases) {
+        SCOPED_TRACE(channel);
+        setOnlinePayments({channel});
+        std::filesystem::create_directories(dataFolder() / folder);
+        testing::ReadOnlyFolder readOnly(dataFolder() / folder);
+        if (!readOnly.holds())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        pay("12345", CardProductId::QQZan4000, PurchaseType::Alipay);
+        letThePaymentAppReturn();
+        settle();
+        EXPECT_TRUE(PaymentApp::handOvers().empty());
+        EXPECT_EQ(received(), nlohmann::json::array());
+        ASSERT_EQ(shownAlerts().size(), ++shown);
+        const auto& alert = *shownAlerts().back();
+        EXPECT_EQ(alert.title(), "错误");
+        EXPECT_EQ(alert.message(), "订单无法保存, 请稍后再试");
+        auto texts = textsIn(alert);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "好的"), texts.end());
+    }
 }
 
 TEST_F(PaymentAlipayTest, BmobOutcomeIsShownByItsCode) {

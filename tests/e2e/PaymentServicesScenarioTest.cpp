@@ -1,11 +1,15 @@
 // Whole-app scenarios of the simulated payment services against the local app server: a return
 // from the payment app counts only for the order the client has pending, and a paid Alipay or
 // Ipaynow order reaches the records tab through the service's own notification of the server,
-// even when the server failed it and the app quit before a retry.
+// even when the server failed it and the app quit before a retry; a payment whose notification
+// cannot be kept does not start, or, when that turns out only as it ends, is not reported paid.
 #include "support/AppScenarioFixture.h"
+#include "support/ReadOnlyFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <optional>
 
 namespace zembu {
 namespace {
@@ -152,6 +156,61 @@ TEST_F(PaymentServicesScenarioTest, ACancelledPaymentIsNotNotifiedAndDoesNotAppe
         // The payment did go to the payment app (Alipay's alert showed its cancel above).
         if (channel.path == IpaynowCallbackPath)
             EXPECT_NE(result.errors.find("payData: "), std::string::npos) << result.errors;
+    }
+}
+
+TEST_F(PaymentServicesScenarioTest, APaymentWhoseNotificationCannotBeKeptDoesNotStart) {
+    for (const auto& channel : {Alipay, Ipaynow}) {
+        SCOPED_TRACE(channel.name);
+        install(std::string(channel.name) + ",apple");
+        auto folder = app->dataFolder() / channel.folder;
+        std::filesystem::create_directories(folder);
+        testing::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.holds())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        auto result =
+            run(formWith4000() +
+                "tap-text 支付\nwait-text 错误\nexpect-text \"订单无法保存, 请稍后再试\"\ntap-text 好的\n"
+                // Long enough for a payment app to have come back.
+                "wait 2\nwait-replies\nexpect-no-text 支付结果\nexpect-text 支付\nquit\n");
+        EXPECT_NE(result.errors.find(" payment: its order could not be kept on the device"),
+                  std::string::npos)
+            << result.errors;
+        for (const auto& request : received())
+            EXPECT_FALSE(request["path"].get<std::string>().starts_with("/api/v1/purchase/"))
+                << "nothing of a payment is asked or told: " << request.dump();
+        EXPECT_EQ(records(), nlohmann::json::array());
+    }
+}
+
+// The service's folder turns read-only while the user pays: the payment fails rather than be
+// reported paid with no record of it, and nothing is posted.
+TEST_F(PaymentServicesScenarioTest, APaymentWhoseNotificationCannotBeKeptWhenItEndsIsNotReportedPaid) {
+    for (const auto& channel : {Alipay, Ipaynow}) {
+        SCOPED_TRACE(channel.name);
+        install(std::string(channel.name) + ",apple");
+        auto folder = app->dataFolder() / channel.folder;
+        std::optional<testing::ReadOnlyFolder> readOnly;
+        // The check at the tap on 支付 writes the service's file; the payment ends only in the second part.
+        auto makeReadOnly = [&] {
+            EXPECT_TRUE(testing::eventually([&] {
+                return std::filesystem::exists(folder / "notifications.json");
+            })) << "the payment did not start";
+            readOnly.emplace(folder);
+        };
+        // Alipay shows the outcome; Ipaynow shows none.
+        std::string outcome = channel.path == WebhookPath ? "wait-text 支付结果\nexpect-text 支付失败\n" : "";
+        auto result = app->runInTwoParts(formWith4000() + "tap-text 支付\n", makeReadOnly,
+                                         std::string(channel.untilLastAsked) + outcome +
+                                             channel.untilNotified + "expect-no-text 支付成功\n" + ToRecords +
+                                             "expect-no-text \"" + PaidOrder + "\"\nquit\n");
+        if (!readOnly || !readOnly->holds())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_NE(result.errors.find("could not be recorded as paid; the payment fails"), std::string::npos)
+            << result.errors;
+        EXPECT_EQ(received(channel.path).size(), 0u) << server->receivedRequests().dump();
+        EXPECT_EQ(records(), nlohmann::json::array());
     }
 }
 

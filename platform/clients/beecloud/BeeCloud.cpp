@@ -62,26 +62,34 @@ std::shared_ptr<BeeCloudPaymentResponse> responseFor(int resultStatus) {
     return response;
 }
 
-// The service's side once the payment app has ended: it keeps the outcome, and tells the merchant
-// of a paid bill.
-void paymentEnded(const std::shared_ptr<BeeCloudPaymentRequest>& bill, const std::string& appId,
-                  int resultStatus) {
-    state().pending.recordOutcome(bill->billNo, resultStatus);
-    if (resultStatus != PaymentApp::StatusPaid)
-        return;
+// Tells the merchant of a paid bill. False only when its notification could not be kept: a
+// service without a record of the payment takes no money.
+bool notifyPaid(const BeeCloudPaymentRequest& bill, const std::string& appId) {
     if (state().webhookURL.empty()) {
-        platformLog.error("BeeCloud: no webhook address; paid bill " + bill->billNo + " is not notified");
-        return;
+        platformLog.error("BeeCloud: no webhook address; paid bill " + bill.billNo + " is not notified");
+        return true;
     }
     if (!state().masterSecret) {
-        platformLog.error("BeeCloud: no master secret (setting BeeCloudMasterSecret); paid bill " + bill->billNo +
-                          " is not notified");
-        return;
+        platformLog.error("BeeCloud: no master secret (setting BeeCloudMasterSecret); paid bill " +
+                          bill.billNo + " is not notified");
+        return true;
     }
-    PaymentNotifier::of(PaymentService::BeeCloud)
-        ->send(BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, *bill,
+    return PaymentNotifier::of(PaymentService::BeeCloud)
+        ->send(BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, bill,
                                         RunLoop::main().now()),
-               "BeeCloud webhook of bill " + bill->billNo);
+               "BeeCloud webhook of bill " + bill.billNo);
+}
+
+// The service's side once the payment app has ended: it tells the merchant of a paid bill, and
+// keeps the outcome that the app is told.
+void paymentEnded(const std::shared_ptr<BeeCloudPaymentRequest>& bill, const std::string& appId,
+                  int resultStatus) {
+    if (resultStatus == PaymentApp::StatusPaid && !notifyPaid(*bill, appId)) {
+        platformLog.error("BeeCloud: bill " + bill->billNo +
+                          " could not be recorded as paid; the payment fails and nothing is taken");
+        resultStatus = PaymentApp::StatusFailed;
+    }
+    state().pending.recordOutcome(bill->billNo, resultStatus);
 }
 
 } // namespace

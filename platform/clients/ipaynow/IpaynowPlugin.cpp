@@ -75,26 +75,35 @@ IpaynowPayResult resultFor(int resultStatus) {
     }
 }
 
-// The service's side once the payment app has ended: it keeps the outcome, and tells the
-// merchant's server of a paid order.
-void paymentEnded(const IpaynowNotification::Fields& payFields, int resultStatus) {
+// Tells the merchant's server of a paid order. False only when its notification could not be
+// kept: a service without a record of the payment takes no money.
+bool notifyPaid(const IpaynowNotification::Fields& payFields) {
     auto orderNo = valueOf(payFields, "mhtOrderNo");
-    state().pending.recordOutcome(orderNo, resultStatus);
-    if (resultStatus != PaymentApp::StatusPaid)
-        return;
     if (valueOf(payFields, "notifyUrl").empty()) {
         platformLog.error("Ipaynow: paid order " + orderNo + " has no notifyUrl; nothing is notified");
-        return;
+        return true;
     }
     if (!state().signSecret) {
         platformLog.error("Ipaynow: no sign secret (setting IpaynowSignSecret); paid order " + orderNo +
                           " is not notified");
-        return;
+        return true;
     }
-    PaymentNotifier::of(PaymentService::Ipaynow)
+    return PaymentNotifier::of(PaymentService::Ipaynow)
         ->send(IpaynowNotification::request(payFields, ServiceNumber::make(ServiceNumber::Decimal, 20),
                                             *state().signSecret),
                "Ipaynow notification of order " + orderNo);
+}
+
+// The service's side once the payment app has ended: it tells the merchant's server of a paid
+// order, and keeps the outcome that the app is told.
+void paymentEnded(const IpaynowNotification::Fields& payFields, int resultStatus) {
+    auto orderNo = valueOf(payFields, "mhtOrderNo");
+    if (resultStatus == PaymentApp::StatusPaid && !notifyPaid(payFields)) {
+        platformLog.error("Ipaynow: order " + orderNo +
+                          " could not be recorded as paid; the payment fails and nothing is taken");
+        resultStatus = PaymentApp::StatusFailed;
+    }
+    state().pending.recordOutcome(orderNo, resultStatus);
 }
 
 } // namespace

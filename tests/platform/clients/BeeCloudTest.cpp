@@ -2,6 +2,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/JsonFile.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -206,6 +207,33 @@ TEST_F(BeeCloudTest, APaidBillsWebhookIsKeptBeforeTheAppHearsOfThePayment) {
     EXPECT_EQ(kept[0]["request"]["body"], seen.body);
     auto signature = Digest::hmacSha256Hex(MasterSecret, seen.body);
     EXPECT_EQ(kept[0]["request"]["headers"], nlohmann::json::array({{"X-Webhook-Signature", signature}}));
+}
+
+// The service's folder turned read-only while the user paid: the bill cannot be recorded as paid.
+TEST_F(BeeCloudTest, APaidBillWhoseWebhookCannotBeKeptIsAnsweredAsAFailureAndNotPosted) {
+    testing::LoopbackHttpServer merchant;
+    merchant.setDefaultReply(testing::CannedReply::json(R"({"result":"ok"})"));
+    BeeCloud::setWebhookURL(merchant.baseURL() + "/webhook");
+    BeeCloud::setMasterSecret(MasterSecret);
+    auto folder = PaymentNotifier::keptFile(PaymentService::BeeCloud).parent_path();
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(BeeCloud::sendBCReq(validRequest()));
+    testing::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+    ::testing::internal::CaptureStderr();
+    letThePaymentAppReturn();
+    waitForNotifications();
+    auto logged = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(recorder->responses.size(), 1u);
+    EXPECT_EQ(recorder->responses[0]->resultCode, BeeCloudResultCode::Common);
+    EXPECT_EQ(recorder->responses[0]->resultMsg, "支付失败");
+    EXPECT_EQ(merchant.requestCount(), 0u);
+    EXPECT_NE(logged.find("BeeCloud: bill 20160105083000123 could not be recorded as paid"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find(MasterSecret), std::string::npos) << logged;
 }
 
 TEST_F(BeeCloudTest, APaymentNotMadeOrAServiceWithoutWebhookAddressOrMasterSecretPostsNothing) {

@@ -3,6 +3,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/JsonFile.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <algorithm>
 #include <functional>
@@ -227,6 +228,29 @@ TEST_F(IpaynowNotificationTest, APaidOrdersNotificationIsKeptBeforeTheAppHearsOf
     auto seen = merchant.lastRequest();
     EXPECT_EQ(kept[0]["request"]["url"], merchant.baseURL() + seen.path);
     EXPECT_EQ(kept[0]["request"]["body"], seen.body) << "the notification that was posted, signature and all";
+}
+
+// The service's folder turned read-only while the user paid: the order cannot be recorded as paid.
+TEST_F(IpaynowNotificationTest, APaidOrderWhoseNotificationCannotBeKeptFailsAndIsNotPosted) {
+    auto folder = PaymentNotifier::keptFile(PaymentService::Ipaynow).parent_path();
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(IpaynowPlugin::payWithData_urlScheme_viewController_delegate(payText(), IpaynowScheme,
+                                                                             nullptr, recorder));
+    testing::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+    ::testing::internal::CaptureStderr();
+    letThePaymentAppReturn();
+    waitForNotifications();
+    auto logged = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(recorder->results.size(), 1u);
+    EXPECT_EQ(recorder->results[0].result, IpaynowPayResult::Fail);
+    EXPECT_EQ(merchant.requestCount(), 0u);
+    EXPECT_NE(logged.find("Ipaynow: order 20160105163000123 could not be recorded as paid"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find(SignSecret), std::string::npos) << logged;
 }
 
 TEST_F(IpaynowNotificationTest, NothingIsPostedForAPaymentNotMadeOrWithoutASignSecret) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/JsonFile.h"
 #include "platform/uikit/UIApplication.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SandboxFixture.h"
 
 #include <fstream>
@@ -33,7 +34,7 @@ protected:
     }
 
     void notify(const std::string& path = "/notify", PaymentService service = PaymentService::Ipaynow) {
-        PaymentNotifier::of(service)->send(notification(path), "test notification");
+        EXPECT_TRUE(PaymentNotifier::of(service)->send(notification(path), "test notification"));
     }
 
     // Lets the notifications under way try on their schedule to its end.
@@ -77,7 +78,7 @@ protected:
 TEST_F(PaymentNotifierTest, ANotificationIsKeptExactlyAsSignedBeforeItGoesOut) {
     auto request = notification("/notify");
     request.query = {{"attempt", "1"}};
-    PaymentNotifier::of(PaymentService::BeeCloud)->send(request, "test notification");
+    EXPECT_TRUE(PaymentNotifier::of(PaymentService::BeeCloud)->send(request, "test notification"));
     EXPECT_EQ(kept(PaymentService::BeeCloud),
               nlohmann::json::parse(R"([{"description": "test notification", "request": {
                   "method": "POST", "url": ")" +
@@ -88,6 +89,35 @@ TEST_F(PaymentNotifierTest, ANotificationIsKeptExactlyAsSignedBeforeItGoesOut) {
     EXPECT_EQ(kept(PaymentService::Ipaynow), nlohmann::json::array()) << "each service has a file of its own";
     EXPECT_EQ(afterReplies(), 1u);
     EXPECT_EQ(kept(PaymentService::BeeCloud), nlohmann::json::array()) << "taken";
+}
+
+// The service must not report a payment paid that it has no record of.
+TEST_F(PaymentNotifierTest, ANotificationThatCannotBeKeptIsNeverPosted) {
+    auto folder = PaymentNotifier::keptFile(PaymentService::Ipaynow).parent_path();
+    std::filesystem::create_directories(folder);
+    auto notifier = PaymentNotifier::of(PaymentService::Ipaynow);
+    std::string logged;
+    {
+        testing::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.holds())
+            GTEST_SKIP() << "this machine cannot make a folder read-only";
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(notifier->canKeepNotifications());
+        EXPECT_FALSE(notifier->send(notification("/notify"), "test notification"));
+        logged = ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(notifier->canKeepNotifications()) << "the folder can be written again";
+    runOutTheSchedule();
+    UIApplication::sharedApplication()->enterBackground();
+    UIApplication::sharedApplication()->enterForeground();
+    EXPECT_EQ(afterReplies(), 0u) << "neither now nor later";
+    EXPECT_EQ(kept(), nlohmann::json::array());
+    EXPECT_NE(logged.find("test notification to " + merchant.baseURL() + "/notify could not be kept in " +
+                          PaymentNotifier::keptFile(PaymentService::Ipaynow).string() + "; not posted"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find(Body), std::string::npos) << "the body is not logged: " << logged;
+    EXPECT_EQ(logged.find(Signature), std::string::npos) << "the signature is not logged: " << logged;
 }
 
 TEST_F(PaymentNotifierTest, EachReplyTakesKeepsOrSetsAsideTheNotification) {
