@@ -53,9 +53,20 @@ std::string environmentName(const Setting& setting) {
 // Where a value came from, for the error message: the file (or object) or a variable.
 using Origins = std::map<std::string, std::string>;
 
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The value as the message shows it, cut short when long. The dump is valid UTF-8 (a byte that is
+// not becomes U+FFFD), and the cut backs off to the start of a character so that it stays so.
 std::string shown(const nlohmann::json& value) {
     auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 80 ? text.substr(0, 77) + "..." : text;
+    if (text.size() <= 80)
+        return text;
+    std::size_t cut = 77;
+    while (cut > 0 && isContinuationByte(text[cut]))
+        --cut;
+    return text.substr(0, cut) + "...";
 }
 
 Settings checked(const nlohmann::json& values, const std::vector<Settings::Field>& needed,

@@ -159,6 +159,37 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
     }
 }
 
+// A long value is shown cut short; the cut must not split a character, or the message is no longer
+// valid UTF-8.
+TEST(SettingsTest, AValueShownCutShortEndsAtAWholeCharacter) {
+    const std::string character = "\u652f"; // three bytes in UTF-8
+    std::string run;
+    for (int count = 0; count < 100; ++count)
+        run += character;
+    // No, one and two ASCII letters before the run move the cut across each byte of a character.
+    for (const std::string lead : {"", "a", "aa"}) {
+        SCOPED_TRACE("a run of 100 characters after \"" + lead + "\"");
+        auto values = developmentValues();
+        values["AnalyticsAppKey"] = lead + run;
+        auto message = errorOf(values);
+        // The checked dump throws on bytes that are not UTF-8.
+        EXPECT_NO_THROW(nlohmann::json(message).dump()) << "the message is not valid UTF-8";
+
+        const std::string before = "AnalyticsAppKey \"";
+        auto start = message.find(before);
+        ASSERT_NE(start, std::string::npos) << message;
+        start += before.size();
+        auto end = message.find("...", start);
+        ASSERT_NE(end, std::string::npos) << "the value is not shown cut short: " << message;
+        auto shown = message.substr(start, end - start);
+        ASSERT_TRUE(shown.starts_with(lead)) << shown;
+        auto characters = shown.substr(lead.size());
+        EXPECT_EQ(characters.size() % character.size(), 0u) << "the cut splits a character";
+        EXPECT_EQ(characters, run.substr(0, characters.size()));
+        EXPECT_GE(characters.size(), 20 * character.size()) << "more than a character was cut";
+    }
+}
+
 TEST(SettingsTest, TheTwoOptionalSettingsMayBeAbsentAndTheEnvironmentOverridesThem) {
     testing::TemporaryFolder folder;
     auto file = folder.path() / "settings.json";
