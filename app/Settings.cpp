@@ -3,11 +3,14 @@
 #include "app/SettingForm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zembu {
 
@@ -100,32 +103,49 @@ Settings checked(const nlohmann::json& values, const std::vector<Settings::Field
     return settings;
 }
 
-// Settings files are small; reading stops at this size, so an endless file (a device, a pipe)
-// cannot use up the memory.
+// Settings files are small; reading stops at this size, so that a file that keeps growing cannot
+// use up the memory.
 constexpr std::size_t MaxSettingsFileSize = 16 * 1024 * 1024;
 
-// The text of a settings file; throws SettingsError naming the file when it cannot be read.
-std::string readSettingsFile(const std::filesystem::path& file) {
-    auto unreadable = [&](const std::string& why) {
-        return SettingsError("cannot read the settings file " + file.string() + why);
-    };
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        throw unreadable(": it is a folder");
-    std::ifstream input(file, std::ios::binary);
-    if (!input)
-        throw unreadable("");
-    std::string text;
+// Reads the open file into `text` if it is a regular file of at most MaxSettingsFileSize bytes;
+// otherwise gives what the message adds to "cannot read the settings file FILE" (empty: a failed read).
+std::optional<std::string> readRegularFile(int descriptor, std::string& text) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return "";
+    if (S_ISDIR(status.st_mode))
+        return ": it is a folder";
+    if (!S_ISREG(status.st_mode))
+        return ": it is not a regular file";
     char buffer[64 * 1024];
-    // `read` turns a failing read into a stream state, where a direct read of the buffer would throw.
-    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
-        text.append(buffer, std::size_t(input.gcount()));
+    for (;;) {
+        auto count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return "";
+        if (count == 0)
+            return std::nullopt;
+        text.append(buffer, std::size_t(count));
         if (text.size() > MaxSettingsFileSize)
-            throw unreadable(": it is larger than " + std::to_string(MaxSettingsFileSize / (1024 * 1024)) +
-                             " MB");
+            return ": it is larger than " + std::to_string(MaxSettingsFileSize / (1024 * 1024)) + " MB";
     }
-    if (input.bad())
-        throw unreadable("");
+}
+
+// The text of a settings file; throws SettingsError naming the file when it cannot be read. Only a
+// regular file is read. Opening does not wait (opening a named pipe that has no writer would wait
+// for ever), and the kind of file is asked of the open descriptor, so that the file checked is the
+// file read.
+std::string readSettingsFile(const std::filesystem::path& file) {
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string text;
+    std::optional<std::string> failure = "";
+    if (descriptor >= 0) {
+        failure = readRegularFile(descriptor, text);
+        ::close(descriptor);
+    }
+    if (failure)
+        throw SettingsError("cannot read the settings file " + file.string() + *failure);
     return text;
 }
 

@@ -61,9 +61,9 @@ public:
 
     // Checks the settings of a JSON object (no environment); throws SettingsError.
     static Settings fromJson(const nlohmann::json& values, const std::vector<Field>& needed = appNeeds());
-    // Reads `file` (at most 16 MB), applies the environment's overrides, then `flags`, and checks
-    // the result; throws SettingsError, also when the file cannot be read or is not a JSON object.
-    // A setting the program does not need stays empty when it is absent.
+    // Reads `file` (a regular file of at most 16 MB), applies the environment's overrides, then
+    // `flags`, and checks the result; throws SettingsError, also when the file cannot be read or is
+    // not a JSON object. A setting the program does not need stays empty when it is absent.
     static Settings load(const std::filesystem::path& file, const std::vector<Field>& needed = appNeeds(),
                          const std::vector<FlagValue>& flags = {});
     // The file to read: `fromFlag` (the `--settings` flag), else `ZEMBU_SETTINGS`, else the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace zembu {
 namespace {
@@ -504,6 +505,36 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
             EXPECT_LT(run.errors.size(), 1000u) << "a value is never repeated in full";
             EXPECT_LT(serverErrors.size(), 1000u) << "a value is never repeated in full";
         }
+    }
+}
+
+// Opening a named pipe for reading waits for a writer, which never comes: both programs must refuse
+// it, and anything else that is not a regular file, at once. A program that waits is killed after
+// a generous limit (AppProcess, ServerProcess), so that the test fails instead of hanging.
+TEST(SettingsTest, ASettingsFileThatIsNotARegularFileStopsTheAppAndTheServerAtOnce) {
+    testing::TemporaryFolder folder;
+    auto pipe = folder.path() / "settings.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path files[] = {pipe, "/dev/null"};
+    testing::AppProcess app;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        auto named = "cannot read the settings file " + file.string() + ": it is not a regular file";
+
+        auto run = app.run("quit\n", {"--settings", file.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.errors;
+        EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors;
+
+        int serverStatus = 0;
+        std::string serverErrors;
+        try {
+            testing::ServerProcess server({"--settings", file.string()});
+        } catch (const testing::ServerProcess::StartFailure& failure) {
+            serverStatus = failure.exitStatus;
+            serverErrors = failure.what();
+        }
+        EXPECT_EQ(serverStatus, 2) << serverErrors;
+        EXPECT_NE(serverErrors.find(named), std::string::npos) << serverErrors;
     }
 }
 
