@@ -44,11 +44,6 @@ const Setting AllSettings[] = {
     {"IpaynowSignSecret", &Settings::ipaynowSignSecret, SettingForm::SignSecret, Secrecy::Secret},
 };
 
-const Setting& settingOf(Settings::Field field) {
-    return *std::find_if(std::begin(AllSettings), std::end(AllSettings),
-                         [&](const Setting& setting) { return setting.field == field; });
-}
-
 std::string environmentName(const Setting& setting) {
     return std::string("ZEMBU_") + setting.name;
 }
@@ -72,30 +67,56 @@ std::string shown(const nlohmann::json& value) {
     return text.substr(0, cut) + "...";
 }
 
+// What is wrong with one value of `setting`, as the message says it; empty when nothing is.
+std::string problemOf(const Setting& setting, const nlohmann::json& value) {
+    if (!value.is_string())
+        return "is not a text";
+    auto fault = setting.form.faultOf(value.get_ref<const std::string&>());
+    if (fault.empty() || setting.secrecy == Secrecy::Secret)
+        return fault;
+    return shown(value) + " " + fault;
+}
+
+// Checks every setting of `values` (the file's, or the environment's in its place) and every flag
+// value, each against its setting's form; a flag's value is the one kept. Checking the value a flag
+// stands in for as well gives a file the same verdict from a program with the flag as from one
+// without it.
 Settings checked(const nlohmann::json& values, const std::vector<Settings::Field>& needed,
-                 const Origins& origins, const std::string& source) {
+                 const std::vector<Settings::FlagValue>& flags, const Origins& origins,
+                 const std::string& source) {
     Settings settings;
     std::string problems;
+    auto report = [&](const Setting& setting, const std::string& origin, const std::string& problem) {
+        problems += "\n  " + std::string(setting.name) + (origin.empty() ? "" : " (from " + origin + ")") +
+                    " " + problem + "; expected " + setting.form.description;
+    };
     for (const auto& setting : AllSettings) {
         auto found = values.find(setting.name);
-        std::string problem;
-        if (found == values.end()) {
-            if (std::find(needed.begin(), needed.end(), setting.field) == needed.end())
-                continue;
-            problem = "is missing";
-        } else if (!found->is_string()) {
-            problem = "is not a text";
-        } else if (auto fault = setting.form.faultOf(found->get_ref<const std::string&>()); !fault.empty()) {
-            problem = setting.secrecy == Secrecy::Secret ? fault : shown(*found) + " " + fault;
-        } else {
-            settings.*setting.field = found->get<std::string>();
+        auto flag = std::find_if(flags.begin(), flags.end(), [&](const Settings::FlagValue& value) {
+            return value.field == setting.field;
+        });
+        bool given = flag != flags.end();
+        if (found == values.end() && !given) {
+            if (std::find(needed.begin(), needed.end(), setting.field) != needed.end())
+                report(setting, "", "is missing");
             continue;
         }
-        std::string origin;
-        if (auto from = origins.find(setting.name); from != origins.end())
-            origin = " (from " + from->second + ")";
-        problems += "\n  " + std::string(setting.name) + origin + " " + problem + "; expected " +
-                    setting.form.description;
+        bool wellFormed = true;
+        if (found != values.end()) {
+            if (auto problem = problemOf(setting, *found); !problem.empty()) {
+                auto from = origins.find(setting.name);
+                report(setting, from == origins.end() ? "" : from->second, problem);
+                wellFormed = false;
+            }
+        }
+        if (given) {
+            if (auto problem = problemOf(setting, flag->value); !problem.empty()) {
+                report(setting, flag->flag, problem);
+                wellFormed = false;
+            }
+        }
+        if (wellFormed)
+            settings.*setting.field = given ? flag->value : found->get<std::string>();
     }
     if (!problems.empty())
         throw SettingsError("invalid settings" + (source.empty() ? std::string() : " in " + source) + ":" +
@@ -170,7 +191,7 @@ const std::vector<Settings::Field>& Settings::appNeeds() {
 Settings Settings::fromJson(const nlohmann::json& values, const std::vector<Field>& needed) {
     if (!values.is_object())
         throw SettingsError("invalid settings: not a JSON object");
-    return checked(values, needed, {}, "");
+    return checked(values, needed, {}, {}, "");
 }
 
 Settings Settings::load(const std::filesystem::path& file, const std::vector<Field>& needed,
@@ -187,12 +208,7 @@ Settings Settings::load(const std::filesystem::path& file, const std::vector<Fie
             origins[setting.name] = variable;
         }
     }
-    for (const auto& flag : flags) {
-        const char* name = settingOf(flag.field).name;
-        values[name] = flag.value;
-        origins[name] = flag.flag;
-    }
-    return checked(values, needed, origins, file.string());
+    return checked(values, needed, flags, origins, file.string());
 }
 
 std::filesystem::path Settings::settingsFile(const std::optional<std::filesystem::path>& fromFlag) {

@@ -50,7 +50,8 @@ public:
     // One setting, as a program names those it needs.
     using Field = std::string Settings::*;
     // A value from a program's command line: it takes the place of the environment's and the
-    // file's, even when empty, and is checked against the same form.
+    // file's, even when empty, and is checked against the same form. The value it stands in for is
+    // checked all the same, so that a file gets the same verdict with the flag as without it.
     struct FlagValue {
         Field field;
         std::string flag; // named in the message when the value is wrong

@@ -337,6 +337,35 @@ TEST(SettingsTest, AFlagValueTakesThePlaceOfTheEnvironmentAndTheFileEvenEmpty) {
     }
 }
 
+// The file's value is checked even where a flag stands in for it, so that one file gets one verdict
+// from the app, which has no such flag, and the server.
+TEST(SettingsTest, AFlagValueDoesNotHideAMalformedValueOfTheFile) {
+    testing::TemporaryFolder folder;
+    auto file =
+        settingsFileOf(folder.path(), developmentTextWith("IpaynowSignSecret", std::string(300, 's')));
+    struct Case {
+        std::string flagValue;
+        bool flagNamed; // the flag's own value is refused too
+    };
+    for (const auto& [flagValue, flagNamed] : {Case{"s3cret", false}, Case{"", true}}) {
+        SCOPED_TRACE("--sign-secret \"" + flagValue + "\"");
+        const Settings::FlagValue signSecret{&Settings::ipaynowSignSecret, "--sign-secret", flagValue};
+        try {
+            Settings::load(file, Settings::appNeeds(), {signSecret});
+            ADD_FAILURE() << "the file's malformed IpaynowSignSecret was taken";
+        } catch (const SettingsError& error) {
+            std::string message = error.what();
+            EXPECT_NE(message.find("\n  IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"),
+                      std::string::npos)
+                << message;
+            bool named =
+                message.find("IpaynowSignSecret (from --sign-secret) is malformed") != std::string::npos;
+            EXPECT_EQ(named, flagNamed) << message;
+            EXPECT_EQ(message.find(std::string(20, 's')), std::string::npos) << "a secret is never shown";
+        }
+    }
+}
+
 TEST(SettingsTest, TheEnvironmentOverridesTheFileAndIsNamedWhenWrong) {
     ScopedEnvironment server("ZEMBU_ServerBaseURL", "http://127.0.0.1:9999");
     EXPECT_EQ(Settings::load(DevelopmentFile).serverBaseURL, "http://127.0.0.1:9999");
@@ -432,6 +461,7 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
         std::optional<std::string> text; // the file's text; none: the folder itself is given
         std::map<std::string, std::string> variables;
         std::vector<std::string> named; // FILE stands for the file's path; none: both start
+        std::vector<std::string> serverFlags = {};
     };
     const Case cases[] = {
         {"an empty variable over a good file",
@@ -467,6 +497,11 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
          with("IpaynowSignSecret", megabyte),
          {},
          {"IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"}},
+        {"a 300-byte secret, the server's --sign-secret standing in for it",
+         with("IpaynowSignSecret", std::string(300, 's')),
+         {},
+         {"IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"},
+         {"--sign-secret", "s3cret"}},
         {"a folder", std::nullopt, {}, {"cannot read the settings file FILE: it is a folder"}},
         {"a file at the limit", ofSize(FileLimit), {}, {}},
         {"a file over the limit",
@@ -487,7 +522,9 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
         int serverStatus = 0;
         std::string serverErrors;
         try {
-            testing::ServerProcess server({"--settings", file.string()});
+            std::vector<std::string> serverFlags = {"--settings", file.string()};
+            serverFlags.insert(serverFlags.end(), c.serverFlags.begin(), c.serverFlags.end());
+            testing::ServerProcess server(serverFlags);
         } catch (const testing::ServerProcess::StartFailure& failure) {
             serverStatus = failure.exitStatus;
             serverErrors = failure.what();
