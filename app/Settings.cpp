@@ -3,11 +3,14 @@
 #include "app/SettingForm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zembu {
 
@@ -41,11 +44,6 @@ const Setting AllSettings[] = {
     {"IpaynowSignSecret", &Settings::ipaynowSignSecret, SettingForm::SignSecret, Secrecy::Secret},
 };
 
-const Setting& settingOf(Settings::Field field) {
-    return *std::find_if(std::begin(AllSettings), std::end(AllSettings),
-                         [&](const Setting& setting) { return setting.field == field; });
-}
-
 std::string environmentName(const Setting& setting) {
     return std::string("ZEMBU_") + setting.name;
 }
@@ -53,35 +51,72 @@ std::string environmentName(const Setting& setting) {
 // Where a value came from, for the error message: the file (or object) or a variable.
 using Origins = std::map<std::string, std::string>;
 
-std::string shown(const nlohmann::json& value) {
-    auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text.size() > 80 ? text.substr(0, 77) + "..." : text;
+bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// The value as the message shows it, cut short when long. The dump is valid UTF-8 (a byte that is
+// not becomes U+FFFD), and the cut backs off to the start of a character so that it stays so.
+std::string shown(const nlohmann::json& value) {
+    auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() <= 80)
+        return text;
+    std::size_t cut = 77;
+    while (cut > 0 && isContinuationByte(text[cut]))
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+// What is wrong with one value of `setting`, as the message says it; empty when nothing is.
+std::string problemOf(const Setting& setting, const nlohmann::json& value) {
+    if (!value.is_string())
+        return "is not a text";
+    auto fault = setting.form.faultOf(value.get_ref<const std::string&>());
+    if (fault.empty() || setting.secrecy == Secrecy::Secret)
+        return fault;
+    return shown(value) + " " + fault;
+}
+
+// Checks every setting of `values` (the file's, or the environment's in its place) and every flag
+// value, each against its setting's form; a flag's value is the one kept. Checking the value a flag
+// stands in for as well gives a file the same verdict from a program with the flag as from one
+// without it.
 Settings checked(const nlohmann::json& values, const std::vector<Settings::Field>& needed,
-                 const Origins& origins, const std::string& source) {
+                 const std::vector<Settings::FlagValue>& flags, const Origins& origins,
+                 const std::string& source) {
     Settings settings;
     std::string problems;
+    auto report = [&](const Setting& setting, const std::string& origin, const std::string& problem) {
+        problems += "\n  " + std::string(setting.name) + (origin.empty() ? "" : " (from " + origin + ")") +
+                    " " + problem + "; expected " + setting.form.description;
+    };
     for (const auto& setting : AllSettings) {
         auto found = values.find(setting.name);
-        std::string problem;
-        if (found == values.end()) {
-            if (std::find(needed.begin(), needed.end(), setting.field) == needed.end())
-                continue;
-            problem = "is missing";
-        } else if (!found->is_string()) {
-            problem = "is not a text";
-        } else if (auto fault = setting.form.faultOf(found->get_ref<const std::string&>()); !fault.empty()) {
-            problem = setting.secrecy == Secrecy::Secret ? fault : shown(*found) + " " + fault;
-        } else {
-            settings.*setting.field = found->get<std::string>();
+        auto flag = std::find_if(flags.begin(), flags.end(), [&](const Settings::FlagValue& value) {
+            return value.field == setting.field;
+        });
+        bool given = flag != flags.end();
+        if (found == values.end() && !given) {
+            if (std::find(needed.begin(), needed.end(), setting.field) != needed.end())
+                report(setting, "", "is missing");
             continue;
         }
-        std::string origin;
-        if (auto from = origins.find(setting.name); from != origins.end())
-            origin = " (from " + from->second + ")";
-        problems += "\n  " + std::string(setting.name) + origin + " " + problem + "; expected " +
-                    setting.form.description;
+        bool wellFormed = true;
+        if (found != values.end()) {
+            if (auto problem = problemOf(setting, *found); !problem.empty()) {
+                auto from = origins.find(setting.name);
+                report(setting, from == origins.end() ? "" : from->second, problem);
+                wellFormed = false;
+            }
+        }
+        if (given) {
+            if (auto problem = problemOf(setting, flag->value); !problem.empty()) {
+                report(setting, flag->flag, problem);
+                wellFormed = false;
+            }
+        }
+        if (wellFormed)
+            settings.*setting.field = given ? flag->value : found->get<std::string>();
     }
     if (!problems.empty())
         throw SettingsError("invalid settings" + (source.empty() ? std::string() : " in " + source) + ":" +
@@ -89,32 +124,49 @@ Settings checked(const nlohmann::json& values, const std::vector<Settings::Field
     return settings;
 }
 
-// Settings files are small; reading stops at this size, so an endless file (a device, a pipe)
-// cannot use up the memory.
+// Settings files are small; reading stops at this size, so that a file that keeps growing cannot
+// use up the memory.
 constexpr std::size_t MaxSettingsFileSize = 16 * 1024 * 1024;
 
-// The text of a settings file; throws SettingsError naming the file when it cannot be read.
-std::string readSettingsFile(const std::filesystem::path& file) {
-    auto unreadable = [&](const std::string& why) {
-        return SettingsError("cannot read the settings file " + file.string() + why);
-    };
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        throw unreadable(": it is a folder");
-    std::ifstream input(file, std::ios::binary);
-    if (!input)
-        throw unreadable("");
-    std::string text;
+// Reads the open file into `text` if it is a regular file of at most MaxSettingsFileSize bytes;
+// otherwise gives what the message adds to "cannot read the settings file FILE" (empty: a failed read).
+std::optional<std::string> readRegularFile(int descriptor, std::string& text) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return "";
+    if (S_ISDIR(status.st_mode))
+        return ": it is a folder";
+    if (!S_ISREG(status.st_mode))
+        return ": it is not a regular file";
     char buffer[64 * 1024];
-    // `read` turns a failing read into a stream state, where a direct read of the buffer would throw.
-    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
-        text.append(buffer, std::size_t(input.gcount()));
+    for (;;) {
+        auto count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return "";
+        if (count == 0)
+            return std::nullopt;
+        text.append(buffer, std::size_t(count));
         if (text.size() > MaxSettingsFileSize)
-            throw unreadable(": it is larger than " + std::to_string(MaxSettingsFileSize / (1024 * 1024)) +
-                             " MB");
+            return ": it is larger than " + std::to_string(MaxSettingsFileSize / (1024 * 1024)) + " MB";
     }
-    if (input.bad())
-        throw unreadable("");
+}
+
+// The text of a settings file; throws SettingsError naming the file when it cannot be read. Only a
+// regular file is read. Opening does not wait (opening a named pipe that has no writer would wait
+// for ever), and the kind of file is asked of the open descriptor, so that the file checked is the
+// file read.
+std::string readSettingsFile(const std::filesystem::path& file) {
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string text;
+    std::optional<std::string> failure = "";
+    if (descriptor >= 0) {
+        failure = readRegularFile(descriptor, text);
+        ::close(descriptor);
+    }
+    if (failure)
+        throw SettingsError("cannot read the settings file " + file.string() + *failure);
     return text;
 }
 
@@ -139,7 +191,7 @@ const std::vector<Settings::Field>& Settings::appNeeds() {
 Settings Settings::fromJson(const nlohmann::json& values, const std::vector<Field>& needed) {
     if (!values.is_object())
         throw SettingsError("invalid settings: not a JSON object");
-    return checked(values, needed, {}, "");
+    return checked(values, needed, {}, {}, "");
 }
 
 Settings Settings::load(const std::filesystem::path& file, const std::vector<Field>& needed,
@@ -156,12 +208,7 @@ Settings Settings::load(const std::filesystem::path& file, const std::vector<Fie
             origins[setting.name] = variable;
         }
     }
-    for (const auto& flag : flags) {
-        const char* name = settingOf(flag.field).name;
-        values[name] = flag.value;
-        origins[name] = flag.flag;
-    }
-    return checked(values, needed, origins, file.string());
+    return checked(values, needed, flags, origins, file.string());
 }
 
 std::filesystem::path Settings::settingsFile(const std::optional<std::filesystem::path>& fromFlag) {

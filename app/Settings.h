@@ -50,7 +50,8 @@ public:
     // One setting, as a program names those it needs.
     using Field = std::string Settings::*;
     // A value from a program's command line: it takes the place of the environment's and the
-    // file's, even when empty, and is checked against the same form.
+    // file's, even when empty, and is checked against the same form. The value it stands in for is
+    // checked all the same, so that a file gets the same verdict with the flag as without it.
     struct FlagValue {
         Field field;
         std::string flag; // named in the message when the value is wrong
@@ -61,9 +62,9 @@ public:
 
     // Checks the settings of a JSON object (no environment); throws SettingsError.
     static Settings fromJson(const nlohmann::json& values, const std::vector<Field>& needed = appNeeds());
-    // Reads `file` (at most 16 MB), applies the environment's overrides, then `flags`, and checks
-    // the result; throws SettingsError, also when the file cannot be read or is not a JSON object.
-    // A setting the program does not need stays empty when it is absent.
+    // Reads `file` (a regular file of at most 16 MB), applies the environment's overrides, then
+    // `flags`, and checks the result; throws SettingsError, also when the file cannot be read or is
+    // not a JSON object. A setting the program does not need stays empty when it is absent.
     static Settings load(const std::filesystem::path& file, const std::vector<Field>& needed = appNeeds(),
                          const std::vector<FlagValue>& flags = {});
     // The file to read: `fromFlag` (the `--settings` flag), else `ZEMBU_SETTINGS`, else the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace zembu {
 namespace {
@@ -159,6 +160,37 @@ TEST(SettingsTest, AMalformedSettingIsNamedWithItsFormAndASecretIsNeverShown) {
     }
 }
 
+// A long value is shown cut short; the cut must not split a character, or the message is no longer
+// valid UTF-8.
+TEST(SettingsTest, AValueShownCutShortEndsAtAWholeCharacter) {
+    const std::string character = "\u652f"; // three bytes in UTF-8
+    std::string run;
+    for (int count = 0; count < 100; ++count)
+        run += character;
+    // No, one and two ASCII letters before the run move the cut across each byte of a character.
+    for (const std::string lead : {"", "a", "aa"}) {
+        SCOPED_TRACE("a run of 100 characters after \"" + lead + "\"");
+        auto values = developmentValues();
+        values["AnalyticsAppKey"] = lead + run;
+        auto message = errorOf(values);
+        // The checked dump throws on bytes that are not UTF-8.
+        EXPECT_NO_THROW(nlohmann::json(message).dump()) << "the message is not valid UTF-8";
+
+        const std::string before = "AnalyticsAppKey \"";
+        auto start = message.find(before);
+        ASSERT_NE(start, std::string::npos) << message;
+        start += before.size();
+        auto end = message.find("...", start);
+        ASSERT_NE(end, std::string::npos) << "the value is not shown cut short: " << message;
+        auto shown = message.substr(start, end - start);
+        ASSERT_TRUE(shown.starts_with(lead)) << shown;
+        auto characters = shown.substr(lead.size());
+        EXPECT_EQ(characters.size() % character.size(), 0u) << "the cut splits a character";
+        EXPECT_EQ(characters, run.substr(0, characters.size()));
+        EXPECT_GE(characters.size(), 20 * character.size()) << "more than a character was cut";
+    }
+}
+
 TEST(SettingsTest, TheTwoOptionalSettingsMayBeAbsentAndTheEnvironmentOverridesThem) {
     testing::TemporaryFolder folder;
     auto file = folder.path() / "settings.json";
@@ -305,6 +337,35 @@ TEST(SettingsTest, AFlagValueTakesThePlaceOfTheEnvironmentAndTheFileEvenEmpty) {
     }
 }
 
+// The file's value is checked even where a flag stands in for it, so that one file gets one verdict
+// from the app, which has no such flag, and the server.
+TEST(SettingsTest, AFlagValueDoesNotHideAMalformedValueOfTheFile) {
+    testing::TemporaryFolder folder;
+    auto file =
+        settingsFileOf(folder.path(), developmentTextWith("IpaynowSignSecret", std::string(300, 's')));
+    struct Case {
+        std::string flagValue;
+        bool flagNamed; // the flag's own value is refused too
+    };
+    for (const auto& [flagValue, flagNamed] : {Case{"s3cret", false}, Case{"", true}}) {
+        SCOPED_TRACE("--sign-secret \"" + flagValue + "\"");
+        const Settings::FlagValue signSecret{&Settings::ipaynowSignSecret, "--sign-secret", flagValue};
+        try {
+            Settings::load(file, Settings::appNeeds(), {signSecret});
+            ADD_FAILURE() << "the file's malformed IpaynowSignSecret was taken";
+        } catch (const SettingsError& error) {
+            std::string message = error.what();
+            EXPECT_NE(message.find("\n  IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"),
+                      std::string::npos)
+                << message;
+            bool named =
+                message.find("IpaynowSignSecret (from --sign-secret) is malformed") != std::string::npos;
+            EXPECT_EQ(named, flagNamed) << message;
+            EXPECT_EQ(message.find(std::string(20, 's')), std::string::npos) << "a secret is never shown";
+        }
+    }
+}
+
 TEST(SettingsTest, TheEnvironmentOverridesTheFileAndIsNamedWhenWrong) {
     ScopedEnvironment server("ZEMBU_ServerBaseURL", "http://127.0.0.1:9999");
     EXPECT_EQ(Settings::load(DevelopmentFile).serverBaseURL, "http://127.0.0.1:9999");
@@ -400,6 +461,7 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
         std::optional<std::string> text; // the file's text; none: the folder itself is given
         std::map<std::string, std::string> variables;
         std::vector<std::string> named; // FILE stands for the file's path; none: both start
+        std::vector<std::string> serverFlags = {};
     };
     const Case cases[] = {
         {"an empty variable over a good file",
@@ -435,6 +497,11 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
          with("IpaynowSignSecret", megabyte),
          {},
          {"IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"}},
+        {"a 300-byte secret, the server's --sign-secret standing in for it",
+         with("IpaynowSignSecret", std::string(300, 's')),
+         {},
+         {"IpaynowSignSecret is malformed; expected a text of 1 to 256 bytes"},
+         {"--sign-secret", "s3cret"}},
         {"a folder", std::nullopt, {}, {"cannot read the settings file FILE: it is a folder"}},
         {"a file at the limit", ofSize(FileLimit), {}, {}},
         {"a file over the limit",
@@ -455,7 +522,9 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
         int serverStatus = 0;
         std::string serverErrors;
         try {
-            testing::ServerProcess server({"--settings", file.string()});
+            std::vector<std::string> serverFlags = {"--settings", file.string()};
+            serverFlags.insert(serverFlags.end(), c.serverFlags.begin(), c.serverFlags.end());
+            testing::ServerProcess server(serverFlags);
         } catch (const testing::ServerProcess::StartFailure& failure) {
             serverStatus = failure.exitStatus;
             serverErrors = failure.what();
@@ -473,6 +542,36 @@ TEST(SettingsTest, TheAppAndTheServerGiveTheSameVerdictOnTheSameSettings) {
             EXPECT_LT(run.errors.size(), 1000u) << "a value is never repeated in full";
             EXPECT_LT(serverErrors.size(), 1000u) << "a value is never repeated in full";
         }
+    }
+}
+
+// Opening a named pipe for reading waits for a writer, which never comes: both programs must refuse
+// it, and anything else that is not a regular file, at once. A program that waits is killed after
+// a generous limit (AppProcess, ServerProcess), so that the test fails instead of hanging.
+TEST(SettingsTest, ASettingsFileThatIsNotARegularFileStopsTheAppAndTheServerAtOnce) {
+    testing::TemporaryFolder folder;
+    auto pipe = folder.path() / "settings.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path files[] = {pipe, "/dev/null"};
+    testing::AppProcess app;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        auto named = "cannot read the settings file " + file.string() + ": it is not a regular file";
+
+        auto run = app.run("quit\n", {"--settings", file.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.errors;
+        EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors;
+
+        int serverStatus = 0;
+        std::string serverErrors;
+        try {
+            testing::ServerProcess server({"--settings", file.string()});
+        } catch (const testing::ServerProcess::StartFailure& failure) {
+            serverStatus = failure.exitStatus;
+            serverErrors = failure.what();
+        }
+        EXPECT_EQ(serverStatus, 2) << serverErrors;
+        EXPECT_NE(serverErrors.find(named), std::string::npos) << serverErrors;
     }
 }
 

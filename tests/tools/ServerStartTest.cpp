@@ -1,4 +1,7 @@
+#include "AppClient.h"
+#include "PaymentServiceClient.h"
 #include "platform/crypto/Aes128Cbc.h"
+#include "platform/foundation/NSURL.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
@@ -13,8 +16,11 @@
 namespace zembu {
 namespace {
 
+using testing::AppClient;
 using ::testing::HasSubstr;
+using testing::md5Hex;
 using ::testing::Not;
+using testing::PaymentServiceClient;
 using testing::ServerProcess;
 using Json = nlohmann::json;
 
@@ -143,10 +149,53 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
     }
 }
 
+// With --sign-secret, the server signs orders and checks the Ipaynow service's notifications with the
+// flag's secret, never the file's, whether or not the file holds one.
 TEST_F(ServerStartTest, TheSignSecretFlagStandsInForTheSetting) {
-    ServerProcess server(
-        {"--settings", settingsWith("IpaynowSignSecret", nullptr), "--sign-secret", "s3cret"});
-    EXPECT_GT(server.port(), 0);
+    const auto development = ServerProcess::developmentSettings();
+    const auto fileSecret = development["IpaynowSignSecret"].get<std::string>();
+    const std::string flagSecret = "s3cret-of-the-flag";
+    const std::string signPath =
+        "/api/v1/purchase/ipaynow_sign/" + development["IpaynowAppID"].get<std::string>();
+    const auto notification = PaymentServiceClient::ipaynowNotification(
+        "20160105083000123", PaymentServiceClient::orderFields("DEVICE-S", "12345"));
+    // The order's own pre-sign text: the notification's fields without the payment's outcome.
+    auto presignFields = notification;
+    presignFields.erase("transStatus");
+    presignFields.erase("nowPayOrderNo");
+    const auto presign = PaymentServiceClient::ipaynowSignedText(presignFields);
+    struct Case {
+        const char* what;
+        std::string settings;
+    };
+    const Case cases[] = {
+        {"the file holds a secret of its own", settingsWith("IpaynowSignSecret", fileSecret)},
+        {"the file holds none", settingsWith("IpaynowSignSecret", nullptr)},
+    };
+    for (const auto& [what, settings] : cases) {
+        SCOPED_TRACE(what);
+        ServerProcess server({"--settings", settings, "--sign-secret", flagSecret});
+        AppClient app(server);
+        auto signature = app.http().Post(signPath, "sign_data=" + NSURL::percentEscape(presign),
+                                         "application/x-www-form-urlencoded");
+        ASSERT_TRUE(signature);
+        EXPECT_EQ(Json::parse(signature->body, nullptr, false),
+                  Json({{"data", md5Hex(presign + "&" + flagSecret)}}))
+            << signature->body;
+
+        PaymentServiceClient service(server);
+        auto withFileSecret =
+            service.postIpaynow(PaymentServiceClient::signedIpaynowForm(notification, fileSecret));
+        ASSERT_TRUE(withFileSecret);
+        EXPECT_EQ(withFileSecret->status, 401) << withFileSecret->body;
+        EXPECT_EQ(app.records("DEVICE-S"), Json::array());
+
+        auto withFlagSecret =
+            service.postIpaynow(PaymentServiceClient::signedIpaynowForm(notification, flagSecret));
+        ASSERT_TRUE(withFlagSecret);
+        EXPECT_EQ(withFlagSecret->status, 200) << withFlagSecret->body;
+        EXPECT_EQ(app.records("DEVICE-S").size(), 1u);
+    }
 }
 
 TEST_F(ServerStartTest, EnvironmentOverridesTheSettingsFile) {
