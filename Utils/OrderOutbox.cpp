@@ -6,9 +6,24 @@
 #include "platform/foundation/JsonFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace zembu {
+
+namespace {
+
+// The route and record of an order as the file keeps it; absent when it cannot be read.
+std::optional<std::pair<OrderRoute, nlohmann::json>> orderOf(const nlohmann::json& kept) {
+    auto route = kept.is_object() && kept.contains("route") && kept["route"].is_string()
+                     ? orderRouteWithPath(kept["route"].get<std::string>())
+                     : std::nullopt;
+    if (!route || !kept.contains("record") || !kept["record"].is_object())
+        return std::nullopt;
+    return std::pair(*route, kept["record"]);
+}
+
+} // namespace
 
 std::shared_ptr<OrderOutbox> OrderOutbox::shared() {
     static std::shared_ptr<OrderOutbox> outbox;
@@ -25,23 +40,16 @@ OrderOutbox::OrderOutbox(std::filesystem::path file) : m_file(std::move(file)) {
 }
 
 void OrderOutbox::load() {
-    auto stored = JsonFile::load(m_file, JsonFile::holdsMember("orders", nlohmann::json::value_t::array));
+    // An order that cannot be read is set aside with the file as read; the others are read.
+    auto stored = JsonFile::loadCollection(
+        m_file,
+        {.key = "orders", .isEntry = [](const nlohmann::json& kept) { return orderOf(kept).has_value(); }});
     if (stored.is_null())
         return;
-    auto malformed = nlohmann::json::array();
     for (const auto& kept : stored["orders"]) {
-        auto route = kept.is_object() && kept.contains("route") && kept["route"].is_string()
-                         ? orderRouteWithPath(kept["route"].get<std::string>())
-                         : std::nullopt;
-        if (!route || !kept.contains("record") || !kept["record"].is_object()) {
-            malformed.push_back(kept);
-            continue;
-        }
-        m_entries.push_back({m_nextNumber++, *route, kept["record"], false, {}});
+        if (auto order = orderOf(kept))
+            m_entries.push_back({m_nextNumber++, order->first, std::move(order->second), false, {}});
     }
-    // Orders that cannot be read are never erased: set aside, or else kept in the file as they are.
-    if (!malformed.empty() && !JsonFile::saveAside(m_file, {{"orders", malformed}}))
-        m_unreadableOrders = std::move(malformed);
     if (!m_entries.empty())
         log.info(std::to_string(m_entries.size()) + " orders wait to be posted again");
 }
@@ -50,7 +58,6 @@ bool OrderOutbox::save() {
     auto kept = nlohmann::json::array();
     for (const auto& entry : m_entries)
         kept.push_back({{"route", pathOf(entry.route)}, {"record", entry.record}});
-    kept.insert(kept.end(), m_unreadableOrders.begin(), m_unreadableOrders.end());
     if (!JsonFile::save(m_file, {{"orders", kept}}))
         return false;
     // Every order is in the file now. Run after the loop: a callback may hand over an order.

@@ -22,8 +22,9 @@ namespace zembu {
 class OrderOutbox : public std::enable_shared_from_this<OrderOutbox> {
 public:
     // The outbox of the current data directory, read from its file at the first call; a new one
-    // after DataDirectory::set. A damaged file is set aside and the outbox starts empty; an order
-    // that cannot be read is set aside on its own.
+    // after DataDirectory::set. A damaged file is set aside and the outbox starts empty; orders
+    // that cannot be read (of another form, or nested too deep) are set aside with a copy of the
+    // file as read, and the others are read (JsonFile::loadCollection).
     static std::shared_ptr<OrderOutbox> shared();
 
     // Keeps the order, then posts it. `whenSafe` runs once the order can no longer be lost: at
@@ -63,7 +64,6 @@ private:
 
     std::filesystem::path m_file;
     std::vector<Entry> m_entries; // oldest first
-    nlohmann::json m_unreadableOrders = nlohmann::json::array(); // when they could not be set aside
     std::uint64_t m_nextNumber = 0;
     bool m_roundRunning = false;
     std::deque<std::uint64_t> m_roundLeft; // the running round's orders not posted yet

@@ -13,8 +13,8 @@ std::filesystem::path RefusedOrders::file() {
 }
 
 nlohmann::json RefusedOrders::all() {
-    // A damaged file is set aside by the loading, not overwritten: nothing set aside is lost.
-    auto stored = JsonFile::load(file(), JsonFile::holdsMember("orders", nlohmann::json::value_t::array));
+    // A damaged file, or order, is set aside by the loading, not overwritten: nothing set aside is lost.
+    auto stored = JsonFile::loadCollection(file(), {.key = "orders"});
     return stored.is_null() ? nlohmann::json::array() : stored["orders"];
 }
 

@@ -8,10 +8,12 @@ namespace zembu {
 
 namespace {
 
-// A damaged file is set aside by the loading; its transactions get records built afresh.
+// A damaged file, or record, is set aside by the loading; its transactions get records built afresh.
 nlohmann::json loadRecords() {
-    auto stored = JsonFile::load(StoreOrderRecords::file(),
-                                 JsonFile::holdsMember("records", nlohmann::json::value_t::object));
+    auto stored = JsonFile::loadCollection(
+        StoreOrderRecords::file(), {.key = "records",
+                                    .type = nlohmann::json::value_t::object,
+                                    .isEntry = [](const auto& record) { return record.is_object(); }});
     return stored.is_null() ? nlohmann::json::object() : stored["records"];
 }
 
@@ -28,7 +30,7 @@ std::filesystem::path StoreOrderRecords::file() {
 std::optional<nlohmann::json> StoreOrderRecords::recordOf(const std::string& transactionId) {
     auto records = loadRecords();
     auto found = records.find(transactionId);
-    if (found == records.end() || !found->is_object())
+    if (found == records.end())
         return std::nullopt;
     return *found;
 }

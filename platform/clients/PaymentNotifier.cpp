@@ -95,6 +95,13 @@ std::optional<HttpRequest> requestFrom(const nlohmann::json& json) {
     return request;
 }
 
+// The request of a notification as the file keeps it; absent when it cannot be read.
+std::optional<HttpRequest> notificationOf(const nlohmann::json& kept) {
+    if (!kept.is_object() || !isText(kept, "description") || !kept.contains("request"))
+        return std::nullopt;
+    return requestFrom(kept["request"]);
+}
+
 } // namespace
 
 std::shared_ptr<PaymentNotifier> PaymentNotifier::of(PaymentService service) {
@@ -123,24 +130,20 @@ PaymentNotifier::PaymentNotifier(std::filesystem::path file, std::filesystem::pa
 }
 
 void PaymentNotifier::load() {
-    auto stored = JsonFile::load(m_file, holdsNotifications, JsonFileGenerations::KeepPrevious);
+    // A notification that cannot be read is set aside with the file as read; the others are read.
+    auto stored = JsonFile::loadCollection(
+        m_file,
+        {.key = "notifications",
+         .isEntry = [](const auto& kept) { return notificationOf(kept).has_value(); }},
+        JsonFileGenerations::KeepPrevious);
     if (stored.is_null())
         return;
-    auto malformed = nlohmann::json::array();
     for (const auto& kept : stored["notifications"]) {
-        auto request = kept.is_object() && isText(kept, "description") && kept.contains("request")
-                           ? requestFrom(kept["request"])
-                           : std::nullopt;
-        if (!request) {
-            malformed.push_back(kept);
-            continue;
-        }
-        m_entries.push_back(
-            {.number = m_nextNumber++, .description = kept["description"], .request = std::move(*request)});
+        if (auto request = notificationOf(kept))
+            m_entries.push_back({.number = m_nextNumber++,
+                                 .description = kept["description"],
+                                 .request = std::move(*request)});
     }
-    // Notifications that cannot be read are never erased: set aside, or else kept in the file as they are.
-    if (!malformed.empty() && !JsonFile::saveAside(m_file, {{"notifications", malformed}}))
-        m_unreadable = std::move(malformed);
     if (!m_entries.empty())
         platformLog.info(std::to_string(m_entries.size()) + " notifications in " + m_file.string() +
                          " wait to be posted again");
@@ -150,7 +153,6 @@ bool PaymentNotifier::save() const {
     auto kept = nlohmann::json::array();
     for (const auto& entry : m_entries)
         kept.push_back(toJson(entry.description, entry.request));
-    kept.insert(kept.end(), m_unreadable.begin(), m_unreadable.end());
     return JsonFile::save(m_file, {{"notifications", kept}}, JsonFileGenerations::KeepPrevious);
 }
 

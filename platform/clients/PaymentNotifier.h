@@ -31,7 +31,7 @@ enum class PaymentService { BeeCloud, Ipaynow };
 // it for good (a 4xx other than 408 and 429) sets it aside, once, with the status, in
 // "<service>/notifications-refused.json", kept for someone to look into and never posted again. A
 // damaged file is set aside and the generation before it read instead; a notification that cannot
-// be read is set aside on its own.
+// be read is left out, once the file as it was read is set aside.
 //
 // Log lines name a notification by its description and address, never by its body or headers:
 // they are signed. Main thread only.
@@ -83,8 +83,7 @@ private:
 
     std::filesystem::path m_file;
     std::filesystem::path m_refusedFile;
-    std::vector<Entry> m_entries;                          // oldest first
-    nlohmann::json m_unreadable = nlohmann::json::array(); // when they could not be set aside
+    std::vector<Entry> m_entries; // oldest first
     std::uint64_t m_nextNumber = 0;
 };
 

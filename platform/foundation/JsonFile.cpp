@@ -1,6 +1,7 @@
 #include "platform/foundation/JsonFile.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/json/ShallowJson.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,6 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -29,14 +33,16 @@ std::filesystem::path setAsideName(const std::filesystem::path& file) {
     return candidate;
 }
 
-void setAside(const std::filesystem::path& file) {
+void setAside(const std::filesystem::path& file, const std::string& damage) {
     auto aside = setAsideName(file);
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error)
-        platformLog.error("damaged file " + file.string() + " could not be set aside: " + error.message());
+        platformLog.error("damaged file " + file.string() + " (" + damage +
+                          ") could not be set aside: " + error.message());
     else
-        platformLog.error("damaged file " + file.string() + " set aside as " + aside.string());
+        platformLog.error("damaged file " + file.string() + " (" + damage + ") set aside as " +
+                          aside.string());
 }
 
 std::filesystem::path temporaryName(const std::filesystem::path& file) {
@@ -87,52 +93,243 @@ std::optional<std::string> syncFolder(const std::filesystem::path& folder) {
     return failure;
 }
 
+// Writes `text` as `file` through a temporary file: flushed and synced, renamed, the folder synced.
+// `beforeRename` runs once the temporary file is whole. The reason when that fails.
+std::optional<std::string> writeDurably(const std::filesystem::path& file, const std::string& text,
+                                        const std::function<void()>& beforeRename = {}) {
+    auto temporary = temporaryName(file);
+    auto failure = writeFlushed(temporary, text);
+    if (!failure) {
+        if (beforeRename)
+            beforeRename();
+        std::error_code error;
+        std::filesystem::rename(temporary, file, error);
+        failure = error ? std::optional(error.message()) : syncFolder(file.parent_path());
+    }
+    if (failure) {
+        std::error_code error;
+        std::filesystem::remove(temporary, error);
+    }
+    return failure;
+}
+
+// A file as read, with damaged entries left out of what it gave, to be set aside before the file
+// it was read for is saved without them.
+struct CopyAside {
+    std::filesystem::path source; // that file, or its previous generation
+    std::string bytes;
+};
+
+// The copies not set aside yet, by the file whose saving waits for them.
+struct WaitingCopies {
+    std::mutex mutex;
+    std::map<std::filesystem::path, CopyAside> byFile;
+};
+
+WaitingCopies& waitingCopies() {
+    static WaitingCopies waiting;
+    return waiting;
+}
+
+// Sets aside the copy that saving `file` waits for, if any; false while it cannot be.
+bool setAsideWaitingCopy(const std::filesystem::path& file) {
+    auto& waiting = waitingCopies();
+    std::lock_guard lock(waiting.mutex);
+    auto found = waiting.byFile.find(file);
+    if (found == waiting.byFile.end())
+        return true;
+    const auto& copy = found->second;
+    auto aside = setAsideName(copy.source);
+    if (auto failure = writeDurably(aside, copy.bytes)) {
+        platformLog.error(copy.source.string() + ", with damaged entries, could not be set aside (" +
+                          *failure + "); " + file.string() + " keeps them until it is");
+        return false;
+    }
+    platformLog.error(copy.source.string() + ", with damaged entries, set aside as " + aside.string());
+    waiting.byFile.erase(found);
+    return true;
+}
+
+constexpr const char* NotOfItsForm = "not of the form expected";
+
+// What one reading of a file gave.
+struct Reading {
+    nlohmann::json document;           // null when the file is missing or damaged
+    std::optional<std::string> damage; // why the file is damaged as a whole
+    std::size_t damagedEntries = 0;
+    std::string bytes; // as read, when some entries are damaged
+};
+
+std::optional<std::string> readBytes(const std::filesystem::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    if (!input)
+        return std::nullopt;
+    std::stringstream contents;
+    contents << input.rdbuf();
+    return contents.str();
+}
+
+Reading readWhole(const std::filesystem::path& file, const JsonFile::Check& isUsable) {
+    Reading reading;
+    auto bytes = readBytes(file);
+    if (!bytes)
+        return reading;
+    auto parsed = ShallowJson::parse(*bytes);
+    if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
+        reading.damage = refusal->reason;
+    else if (isUsable && !isUsable(std::get<nlohmann::json>(parsed)))
+        reading.damage = NotOfItsForm;
+    else
+        reading.document = std::move(std::get<nlohmann::json>(parsed));
+    return reading;
+}
+
+// Parses `text` without ever building what lies deeper than ShallowJson::MaxDepth: an entry of the
+// member `key` that holds such a part is left out whole, and so is any other member of the
+// document that holds one. `leftOut` counts them.
+nlohmann::json parseShallowParts(const std::string& text, const std::string& key, std::size_t& leftOut) {
+    using Event = nlohmann::json::parse_event_t;
+    std::string member;   // the member of the document being read
+    bool tooDeep = false; // a part too deep has been passed over since the last left out
+    auto shallowOnly = [&](int depth, Event event, nlohmann::json& parsed) {
+        switch (event) {
+        case Event::key:
+            if (depth == 1)
+                member = parsed.get<std::string>();
+            return true;
+        case Event::object_start:
+        case Event::array_start:
+            // `depth` containers hold this one.
+            if (depth < ShallowJson::MaxDepth)
+                return true;
+            tooDeep = true;
+            return false;
+        case Event::object_end:
+        case Event::array_end:
+            if (tooDeep && (depth == 1 || (depth == 2 && member == key))) {
+                tooDeep = false;
+                ++leftOut;
+                return false;
+            }
+            return true;
+        case Event::value:
+            return true;
+        }
+        return true;
+    };
+    return nlohmann::json::parse(text, shallowOnly, /*allow_exceptions=*/false);
+}
+
+// What the parser leaves in an object in place of an array it left out: a value that is no JSON.
+void eraseLeftOut(nlohmann::json& container) {
+    if (!container.is_object())
+        return;
+    for (auto item = container.begin(); item != container.end();)
+        item = item->is_discarded() ? container.erase(item) : std::next(item);
+}
+
+Reading readCollection(const std::filesystem::path& file, const JsonFile::Collection& collection) {
+    Reading reading;
+    auto bytes = readBytes(file);
+    if (!bytes)
+        return reading;
+    std::size_t damaged = 0;
+    auto document = parseShallowParts(*bytes, collection.key, damaged);
+    if (document.is_discarded()) {
+        reading.damage = "not JSON";
+        return reading;
+    }
+    eraseLeftOut(document);
+    if (!JsonFile::holdsMember(collection.key, collection.type)(document) ||
+        (collection.isUsable && !collection.isUsable(document))) {
+        reading.damage = NotOfItsForm;
+        return reading;
+    }
+    auto& entries = document[collection.key];
+    eraseLeftOut(entries);
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        if (!collection.isEntry || collection.isEntry(*entry)) {
+            ++entry;
+        } else {
+            entry = entries.erase(entry);
+            ++damaged;
+        }
+    }
+    reading.document = std::move(document);
+    reading.damagedEntries = damaged;
+    if (damaged > 0)
+        reading.bytes = std::move(*bytes);
+    return reading;
+}
+
+// Reads `file` with `read`. A damaged file is set aside and, with `KeepPrevious`, gives way to the
+// generation before it, read the same way. The reading, and the file it came from.
+std::pair<Reading, std::filesystem::path>
+readGenerations(const std::filesystem::path& file,
+                const std::function<Reading(const std::filesystem::path&)>& read,
+                JsonFileGenerations generations) {
+    auto reading = read(file);
+    if (!reading.damage)
+        return {std::move(reading), file};
+    setAside(file, *reading.damage);
+    if (generations == JsonFileGenerations::LatestOnly)
+        return {Reading{}, file};
+    auto previous = JsonFile::previousGeneration(file);
+    reading = read(previous);
+    if (reading.damage) {
+        setAside(previous, *reading.damage);
+        return {Reading{}, previous};
+    }
+    if (!reading.document.is_null())
+        platformLog.warning("read " + previous.string() + ", the generation before the damaged " +
+                            file.string());
+    return {std::move(reading), previous};
+}
+
 } // namespace
 
 nlohmann::json JsonFile::load(const std::filesystem::path& file, const Check& isUsable,
                               JsonFileGenerations generations) {
-    std::ifstream input(file, std::ios::binary);
-    if (!input)
-        return nullptr;
-    std::stringstream contents;
-    contents << input.rdbuf();
-    input.close();
+    auto read = [&](const std::filesystem::path& each) { return readWhole(each, isUsable); };
+    return std::move(readGenerations(file, read, generations).first.document);
+}
 
-    auto document = nlohmann::json::parse(contents.str(), nullptr, /*allow_exceptions=*/false);
-    if (!document.is_discarded() && (!isUsable || isUsable(document)))
-        return document;
-
-    setAside(file);
-    if (generations == JsonFileGenerations::LatestOnly)
-        return nullptr;
-    auto previous = load(previousGeneration(file), isUsable);
-    if (!previous.is_null())
-        platformLog.warning("read " + previousGeneration(file).string() +
-                            ", the generation before the damaged " + file.string());
-    return previous;
+nlohmann::json JsonFile::loadCollection(const std::filesystem::path& file, const Collection& collection,
+                                        JsonFileGenerations generations) {
+    auto read = [&](const std::filesystem::path& each) { return readCollection(each, collection); };
+    auto [reading, source] = readGenerations(file, read, generations);
+    if (reading.damagedEntries > 0) {
+        platformLog.error(std::to_string(reading.damagedEntries) + " damaged entries of " + source.string() +
+                          " (nested too deep, or not of their form) left out");
+        {
+            auto& waiting = waitingCopies();
+            std::lock_guard lock(waiting.mutex);
+            waiting.byFile[file] = {source, std::move(reading.bytes)};
+        }
+        // Sets the copy aside first; read again, the file would give the same damaged entries.
+        save(file, reading.document, generations);
+    }
+    return std::move(reading.document);
 }
 
 bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& document,
                     JsonFileGenerations generations) {
+    if (!setAsideWaitingCopy(file)) {
+        platformLog.error("could not write " + file.string() +
+                          ": it would lose damaged entries not set aside");
+        return false;
+    }
     std::error_code error;
     // A folder made here ("orders/") must survive a crash of the machine as well as its file.
     if (std::filesystem::create_directories(file.parent_path(), error))
         syncFolder(file.parent_path().parent_path());
-    auto temporary = temporaryName(file);
-    auto failure = writeFlushed(temporary, document.dump(2));
     bool keepsPrevious = generations == JsonFileGenerations::KeepPrevious;
     bool hadFile = keepsPrevious && std::filesystem::exists(file, error);
-    if (!failure) {
+    auto failure = writeDurably(file, document.dump(2), [&] {
         if (hadFile)
             linkPrevious(file);
-        std::filesystem::rename(temporary, file, error);
-        if (error)
-            failure = error.message();
-        else
-            failure = syncFolder(file.parent_path());
-    }
+    });
     if (failure) {
-        std::filesystem::remove(temporary, error);
         platformLog.error("could not write " + file.string() + ": " + *failure);
         return false;
     }
@@ -140,16 +337,6 @@ bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& doc
     // was removed, or set aside as damaged and then written afresh).
     if (keepsPrevious && !hadFile)
         std::filesystem::remove(previousGeneration(file), error);
-    return true;
-}
-
-bool JsonFile::saveAside(const std::filesystem::path& file, const nlohmann::json& document) {
-    auto aside = setAsideName(file);
-    if (!save(aside, document)) {
-        platformLog.error("a damaged part of " + file.string() + " could not be set aside");
-        return false;
-    }
-    platformLog.error("a damaged part of " + file.string() + " set aside as " + aside.string());
     return true;
 }
 

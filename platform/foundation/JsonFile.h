@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace zembu {
 
@@ -12,25 +13,41 @@ enum class JsonFileGenerations { LatestOnly, KeepPrevious };
 
 // A JSON document kept in one file. Saving is atomic and durable (temporary file, flush and sync,
 // rename, sync of the folder), so a crash of the process or of the machine leaves either the old
-// or the new document, and a save that returned true survives both. Loading a damaged file (not JSON, or
-// refused by the caller's check) sets it aside under "<name>.damaged-<time>" with a log line naming where, so
-// the damaged file is never overwritten.
+// or the new document, and a save that returned true survives both.
+//
+// Loading never builds anything nested deeper than ShallowJson::MaxDepth, more than any of our
+// files holds, so nothing read can exhaust the stack later. What is damaged is set aside as the
+// bytes it was, under "<name>.damaged-<time>", with a log line naming where, and never rebuilt: a
+// damaged file (not JSON, nested too deep, or refused by the caller's check) by renaming it, so it
+// is never overwritten; damaged entries of a collection by a copy of the file as read.
 class JsonFile {
 public:
     using Check = std::function<bool(const nlohmann::json&)>;
+
+    // The form of a file that keeps one collection: an object whose member `key` holds the
+    // entries, as an array (`type` array) or as an object of them by name (`type` object).
+    struct Collection {
+        std::string key;
+        nlohmann::json::value_t type = nlohmann::json::value_t::array;
+        Check isEntry = {};  // an entry it refuses is damaged; without it, only one nested too deep is
+        Check isUsable = {}; // what else the whole document must be
+    };
 
     // Null when the file is missing or was damaged. With `KeepPrevious`, a damaged file gives way
     // to the generation before it, checked the same way; a missing file does not (it was removed).
     static nlohmann::json load(const std::filesystem::path& file, const Check& isUsable = {},
                                JsonFileGenerations generations = JsonFileGenerations::LatestOnly);
+    // `load` for a file that keeps one collection, where a damaged entry does not take the others
+    // with it: the document comes without the damaged entries, and the file as read is set aside,
+    // then saved without them. Should the copy fail, the file keeps them: it is not saved again
+    // until a later save has set the copy aside.
+    static nlohmann::json loadCollection(const std::filesystem::path& file, const Collection& collection,
+                                         JsonFileGenerations generations = JsonFileGenerations::LatestOnly);
     // False (with a log line) when the file could not be written; the old file is then intact,
     // unless only the sync of the folder failed: the new file is then in place, but may not
     // survive a crash of the machine.
     static bool save(const std::filesystem::path& file, const nlohmann::json& document,
                      JsonFileGenerations generations = JsonFileGenerations::LatestOnly);
-    // Writes part of a damaged file's contents to a set-aside file of its own next to `file`,
-    // before the caller saves `file` without it; false (with a log line) when that fails.
-    static bool saveAside(const std::filesystem::path& file, const nlohmann::json& document);
     // "<name>.previous".
     static std::filesystem::path previousGeneration(const std::filesystem::path& file);
 

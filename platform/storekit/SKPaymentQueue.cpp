@@ -18,14 +18,10 @@ namespace {
 // store's first version), 16 digits.
 constexpr std::uint64_t IdentifierBase = 1000000000000000;
 
-// The store's file: its unfinished transactions and the number of the next identifier.
-bool isStoreFile(const nlohmann::json& document) {
-    if (!document.is_object())
-        return false;
-    auto transactions = document.find("transactions");
+// The store's file keeps, besides its unfinished transactions, the number of the next identifier.
+bool holdsNextTransactionNumber(const nlohmann::json& document) {
     auto next = document.find("nextTransactionNumber");
-    return transactions != document.end() && transactions->is_array() && next != document.end() &&
-           next->is_number_unsigned();
+    return next != document.end() && next->is_number_unsigned();
 }
 
 // The clock in microseconds: the floor of new identifiers, which a lost file cannot lower.
@@ -66,23 +62,24 @@ SKPaymentQueue::SKPaymentQueue()
 }
 
 void SKPaymentQueue::load() {
-    auto stored = JsonFile::load(m_file, isStoreFile, JsonFileGenerations::KeepPrevious);
+    // A transaction that cannot be read is set aside with the file as read; the others are read.
+    auto stored = JsonFile::loadCollection(
+        m_file,
+        {.key = "transactions",
+         .isEntry = [](const auto& json) { return SKPaymentTransaction::fromJson(json) != nullptr; },
+         .isUsable = holdsNextTransactionNumber},
+        JsonFileGenerations::KeepPrevious);
     if (stored.is_null())
         return;
     m_nextTransactionIdentifier = IdentifierBase + stored["nextTransactionNumber"].get<std::uint64_t>();
-    auto malformed = nlohmann::json::array();
     for (const auto& json : stored["transactions"]) {
         auto transaction = SKPaymentTransaction::fromJson(json);
-        if (!transaction) {
-            malformed.push_back(json);
+        if (!transaction)
             continue;
-        }
         m_nextTransactionIdentifier =
             std::max(m_nextTransactionIdentifier, identifierNumber(transaction->storeIdentifier()) + 1);
         m_entries.push_back({std::move(transaction)});
     }
-    if (!malformed.empty() && !JsonFile::saveAside(m_file, {{"transactions", malformed}}))
-        m_unreadableEntries = std::move(malformed);
 }
 
 std::shared_ptr<SKPaymentQueue> SKPaymentQueue::self() {
@@ -93,7 +90,6 @@ bool SKPaymentQueue::save() const {
     auto kept = nlohmann::json::array();
     for (const auto& entry : m_entries)
         kept.push_back(entry.transaction->toJson());
-    kept.insert(kept.end(), m_unreadableEntries.begin(), m_unreadableEntries.end());
     return JsonFile::save(
         m_file,
         {{"nextTransactionNumber", m_nextTransactionIdentifier - IdentifierBase}, {"transactions", kept}},

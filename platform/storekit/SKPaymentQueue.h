@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,10 @@ namespace zembu {
 //
 // The file survives damage: a damaged file (or one of the wrong shape) is set aside and the
 // generation before it is read instead, so no unfinished purchase is lost (one finished since may
-// come again, which the app server takes once); a malformed transaction is set aside in a file of
-// its own. Transaction identifiers are 16 digits and never repeat on a device: each is above the
-// last one the file remembers and not below the clock in microseconds, so a lost file restarts
-// nothing.
+// come again, which the app server takes once); a transaction that cannot be read (malformed, or
+// nested too deep) is set aside with a copy of the file as read, and the others are read. Transaction
+// identifiers are 16 digits and never repeat on a device: each is above the last one the file remembers and
+// not below the clock in microseconds, so a lost file restarts nothing.
 class SKPaymentQueue : public NSObject {
 public:
     static constexpr double ConfirmationDelay = 1.0;
@@ -82,8 +81,6 @@ private:
     bool save() const;
 
     std::vector<Entry> m_entries;
-    // Malformed transactions of the file that could not be set aside: kept in it as they are.
-    nlohmann::json m_unreadableEntries = nlohmann::json::array();
     std::vector<std::weak_ptr<SKPaymentTransactionObserver>> m_observers;
     std::uint64_t m_nextTransactionIdentifier;
     bool m_deliveryPending = false;

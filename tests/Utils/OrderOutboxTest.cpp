@@ -240,20 +240,20 @@ TEST_F(OrderOutboxTest, KeptOrdersArePostedAsFirstPostedByANewProcess) {
     EXPECT_EQ(kept(), nlohmann::json::array());
 }
 
-TEST_F(OrderOutboxTest, WhatCannotBeReadIsSetAsideAndWhatCanIsPostedAgain) {
+TEST_F(OrderOutboxTest, WhatCannotBeReadIsSetAsideAsItWasAndWhatCanIsPostedAgain) {
     const std::string goodOrder = keptOrder(CardsPath, record("A")).dump();
     const std::string strayOrder = R"({"route": "/nowhere", "record": {}})";
+    const std::string deepOrder = std::string(100000, '[') + std::string(100000, ']');
     struct Case {
         const char* name;
         std::string text;
         std::size_t postedAgain;
-        std::string setAside; // what a file of its own keeps, besides the outbox
     };
     const Case cases[] = {
-        {"not JSON", R"({"orders": [{"route": "/api/v1/cards/", "rec)", 0, R"({"orders": [{"route": "/api/v1/cards/", "rec)"},
-        {"another shape", R"(["orders"])", 0, R"(["orders"])"},
-        {"one order unreadable", R"({"orders": [)" + goodOrder + "," + strayOrder + "]}", 1,
-         nlohmann::json{{"orders", {nlohmann::json::parse(strayOrder)}}}.dump()},
+        {"not JSON", R"({"orders": [{"route": "/api/v1/cards/", "rec)", 0},
+        {"another shape", R"(["orders"])", 0},
+        {"one order unreadable", R"({"orders": [)" + goodOrder + "," + strayOrder + "]}", 1},
+        {"one order nested 100,000 deep", R"({"orders": [)" + goodOrder + "," + deepOrder + "]}", 1},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -271,17 +271,18 @@ TEST_F(OrderOutboxTest, WhatCannotBeReadIsSetAsideAndWhatCanIsPostedAgain) {
         OrderOutbox::shared()->post(OrderRoute::Cards, record("B"));
         waitForPosts(before + testCase.postedAgain + 1);
         EXPECT_EQ(kept(), nlohmann::json::array());
-        bool setAside = false;
+        // Set aside as the bytes it was, in one file of its own.
+        std::vector<std::string> setAside;
         for (const auto& file : std::filesystem::directory_iterator(outboxFile().parent_path())) {
-            std::stringstream contents;
-            contents << std::ifstream(file.path()).rdbuf();
-            auto text = contents.str();
-            auto json = nlohmann::json::parse(text, nullptr, false);
-            bool same = text == testCase.setAside ||
-                        (!json.is_discarded() && json == nlohmann::json::parse(testCase.setAside, nullptr, false));
-            setAside |= file.path() != outboxFile() && same;
+            if (file.path().filename().string().starts_with("outbox.json.damaged-")) {
+                std::stringstream contents;
+                contents << std::ifstream(file.path()).rdbuf();
+                setAside.push_back(contents.str());
+            }
         }
-        EXPECT_TRUE(setAside);
+        ASSERT_EQ(setAside.size(), 1u);
+        EXPECT_EQ(setAside[0].size(), testCase.text.size());
+        EXPECT_TRUE(setAside[0] == testCase.text) << setAside[0].substr(0, 200);
     }
 }
 

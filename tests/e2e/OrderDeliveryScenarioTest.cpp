@@ -4,9 +4,11 @@
 #include "support/AppScenarioFixture.h"
 
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <regex>
+#include <sstream>
 
 namespace zembu {
 namespace {
@@ -282,6 +284,36 @@ TEST_F(OrderDeliveryScenarioTest,
     EXPECT_TRUE(offered || !received(CardsPath).empty()) << "neither on the server nor offered: lost\n"
                                                          << relaunch.errors;
     EXPECT_EQ(recordsRows().size(), 1u) << recordsRows().dump();
+}
+
+TEST_F(OrderDeliveryScenarioTest, AnOutboxEntryNested100000DeepIsSetAsideAsItWasAndTheGoodOrderPostedOnce) {
+    // A free order left in the outbox by an earlier launch, next to an entry nested 100,000 deep.
+    auto freeOrder = order("12345", 200, 6, 0, std::string(DeviceId) + "-rateQuan");
+    auto kept = nlohmann::json{{"route", CardsPath}, {"record", freeOrder}};
+    auto text =
+        R"({"orders": [)" + kept.dump() + "," + std::string(100000, '[') + std::string(100000, ']') + "]}";
+    auto outboxFile = app->dataFolder() / "orders" / "outbox.json";
+    std::filesystem::create_directories(outboxFile.parent_path());
+    std::ofstream(outboxFile) << text;
+    startServer();
+
+    run(PlainLaunch);
+    run(PlainLaunch);
+    auto posts = received(CardsPath);
+    ASSERT_EQ(posts.size(), 1u) << received().dump();
+    EXPECT_EQ(posts[0]["record"], freeOrder);
+    EXPECT_EQ(outbox(), nlohmann::json::array());
+    std::vector<std::string> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator(outboxFile.parent_path())) {
+        if (entry.path().filename().string().starts_with("outbox.json.damaged-")) {
+            std::stringstream contents;
+            contents << std::ifstream(entry.path()).rdbuf();
+            setAside.push_back(contents.str());
+        }
+    }
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_EQ(setAside[0].size(), text.size());
+    EXPECT_TRUE(setAside[0] == text) << "the bytes the file was";
 }
 
 TEST_F(OrderDeliveryScenarioTest, AStorePostNotTakenIsTakenOnAReturnToTheForegroundOnceTheServerIsBack) {

@@ -7,9 +7,11 @@
 #include "support/ReadOnlyFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <optional>
+#include <sstream>
 
 namespace zembu {
 namespace {
@@ -143,6 +145,40 @@ TEST_F(PaymentServicesScenarioTest,
         EXPECT_EQ(records().size(), 1u) << records().dump();
         EXPECT_EQ(keptNotifications(channel), nlohmann::json::array()) << "taken: nothing left to post";
     }
+}
+
+TEST_F(PaymentServicesScenarioTest,
+       ANotificationNextToAnEntryNested100000DeepIsPostedOnceAndTheFileSetAsideAsItWas) {
+    install("alipay,apple");
+    // A notification the server failed, kept by the app that then quit.
+    runBreakingTheServerAfter(Alipay.lastAsked, formWith4000() + "tap-text 支付\n" + Alipay.untilLastAsked,
+                              "json500", std::string(Alipay.untilNotified) + "quit\n");
+    ASSERT_EQ(keptNotifications(Alipay).size(), 1u);
+    auto file = app->dataFolder() / Alipay.folder / "notifications.json";
+    std::stringstream kept;
+    kept << std::ifstream(file).rdbuf();
+    auto text = kept.str();
+    text.insert(text.rfind(']'), "," + std::string(100000, '[') + std::string(100000, ']'));
+    std::ofstream(file) << text;
+
+    server->setFault("none");
+    server->clearReceivedRequests();
+    run("wait-text QQ业务\nwait-replies\nquit\n");
+    run("wait-text QQ业务\nwait-replies\nquit\n");
+    EXPECT_EQ(received(Alipay.path).size(), 1u) << server->receivedRequests().dump();
+    EXPECT_EQ(records().size(), 1u) << records().dump();
+    EXPECT_EQ(keptNotifications(Alipay), nlohmann::json::array());
+    std::vector<std::string> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with("notifications.json.damaged-")) {
+            std::stringstream contents;
+            contents << std::ifstream(entry.path()).rdbuf();
+            setAside.push_back(contents.str());
+        }
+    }
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_EQ(setAside[0].size(), text.size());
+    EXPECT_TRUE(setAside[0] == text) << "the bytes the file was";
 }
 
 TEST_F(PaymentServicesScenarioTest, ACancelledPaymentIsNotNotifiedAndDoesNotAppear) {

@@ -2,10 +2,10 @@
 
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/crypto/HexText.h"
+#include "platform/json/ShallowJson.h"
 #include "tools/server/AvatarImage.h"
 #include "tools/server/IpaynowSigner.h"
 #include "tools/server/ServerLog.h"
-#include "tools/server/ShallowJson.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -3,9 +3,9 @@
 #include "Utils/CardProductId.h"
 #include "Utils/PaymentTexts.h"
 #include "platform/crypto/Digest.h"
+#include "platform/json/ShallowJson.h"
 #include "tools/server/FormBody.h"
 #include "tools/server/IpaynowSigner.h"
-#include "tools/server/ShallowJson.h"
 
 #include <functional>
 #include <map>

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace zembu {
 namespace {
@@ -299,10 +300,14 @@ TEST_F(PaymentNotifierTest, ARelaunchPostsWhatTheRunBeforeKeptAsItWasSigned) {
 TEST_F(PaymentNotifierTest, ADamagedFileOrNotificationIsSetAsideAndTheRestIsPosted) {
     auto file = PaymentNotifier::keptFile(PaymentService::Ipaynow);
     auto setAsideFiles = [&] {
-        std::vector<nlohmann::json> found;
-        for (const auto& item : std::filesystem::directory_iterator(file.parent_path()))
-            if (item.path().filename().string().starts_with("notifications.json.damaged-"))
-                found.push_back(nlohmann::json::parse(std::ifstream(item.path()), nullptr, false));
+        std::vector<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator(file.parent_path())) {
+            if (item.path().filename().string().starts_with("notifications.json.damaged-")) {
+                std::stringstream text;
+                text << std::ifstream(item.path()).rdbuf();
+                found.push_back(text.str());
+            }
+        }
         return found;
     };
     merchant.setDefaultReply(CannedReply::json("{}", 500));
@@ -319,25 +324,26 @@ TEST_F(PaymentNotifierTest, ADamagedFileOrNotificationIsSetAsideAndTheRestIsPost
     EXPECT_EQ(merchant.lastRequest().path, "/first");
     EXPECT_EQ(setAsideFiles().size(), 1u) << "the damaged file is kept";
 
-    // A notification that cannot be read is set aside on its own.
+    // Notifications that cannot be read, one malformed and one nested 100,000 deep, are set aside
+    // with the file as it was; the good one is posted once.
     auto malformed = nlohmann::json{{"description", "no request"}};
-    JsonFile::save(file, {{"notifications",
-                           {malformed,
-                            {{"description", "good"},
-                             {"request",
-                              {{"method", "POST"},
-                               {"url", merchant.baseURL() + "/good"},
-                               {"headers", nlohmann::json::array()},
-                               {"contentType", ""},
-                               {"body", Body}}}}}}});
+    auto good = nlohmann::json{{"description", "good"},
+                               {"request",
+                                {{"method", "POST"},
+                                 {"url", merchant.baseURL() + "/good"},
+                                 {"headers", nlohmann::json::array()},
+                                 {"contentType", ""},
+                                 {"body", Body}}}};
+    auto deep = std::string(100000, '[') + std::string(100000, ']');
+    auto text = R"({"notifications": [)" + malformed.dump() + "," + deep + "," + good.dump() + "]}";
+    std::ofstream(file) << text;
     startNewProcess();
     UIApplication::sharedApplication()->finishLaunching();
     EXPECT_EQ(afterReplies(), 4u);
     EXPECT_EQ(merchant.lastRequest().path, "/good");
     auto aside = setAsideFiles();
     ASSERT_EQ(aside.size(), 2u);
-    nlohmann::json malformedAside = {{"notifications", nlohmann::json::array({malformed})}};
-    EXPECT_EQ(std::count(aside.begin(), aside.end(), malformedAside), 1) << "set aside on its own";
+    EXPECT_EQ(std::count(aside.begin(), aside.end(), text), 1) << "set aside as it was";
     EXPECT_EQ(kept(), nlohmann::json::array());
 }
 

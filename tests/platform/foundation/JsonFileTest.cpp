@@ -35,6 +35,16 @@ protected:
         return texts;
     }
 
+    // Brackets `levels` deep around nothing.
+    static std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+    // Texts by their size and start, for the messages of texts nested many thousands deep.
+    static std::string describe(const std::vector<std::string>& texts) {
+        std::string description;
+        for (const auto& text : texts)
+            description += std::to_string(text.size()) + " bytes: " + text.substr(0, 60) + "\n";
+        return description;
+    }
+
     testing::TemporaryFolder folder;
     std::filesystem::path file = folder.path() / "kept.json";
     std::filesystem::path previous = JsonFile::previousGeneration(file);
@@ -51,9 +61,19 @@ TEST_F(JsonFileTest, ADamagedFileIsSetAsideAndGivesWayToThePreviousGeneration) {
     };
     const std::string Damaged = R"({"n": )";
     const std::string Before = R"({"n": 1})";
+    // Our files nest a few levels; the limit is 32, the root included.
+    const std::string AsDeepAsAllowed = R"({"n": )" + nested(31) + "}";
+    const std::string TooDeep = R"({"n": )" + nested(32) + "}";
     constexpr auto Keep = Generations::KeepPrevious;
     const Case cases[] = {
         {"a good file", R"({"n": 2})", Before, Keep, {{"n", 2}}, {}},
+        {"nested as deep as allowed",
+         AsDeepAsAllowed,
+         Before,
+         Keep,
+         nlohmann::json::parse(AsDeepAsAllowed),
+         {}},
+        {"nested too deep", TooDeep, Before, Keep, {{"n", 1}}, {TooDeep}},
         {"not JSON", Damaged, Before, Keep, {{"n", 1}}, {Damaged}},
         {"refused by the check", "[2]", Before, Keep, {{"n", 1}}, {"[2]"}},
         {"damaged, nothing before it", Damaged, std::nullopt, Keep, nullptr, {Damaged}},
@@ -102,16 +122,98 @@ TEST_F(JsonFileTest, SavingKeepsTheGenerationBeforeUntilTheFileIsRemoved) {
     EXPECT_FALSE(std::filesystem::exists(previous)) << "only when asked for";
 }
 
-TEST_F(JsonFileTest, APartSetAsideGetsAFileOfItsOwn) {
-    write(file, "{}");
+TEST_F(JsonFileTest, ADamagedEntryIsLeftOutAndTheFileAsReadSetAsideBeforeItIsWrittenWithoutIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> previous; // read with KeepPrevious when given
+        nlohmann::json loaded;
+        std::vector<std::string> setAside;
+    };
+    // The entries are anything but a text, in the array "list", or by name in the object "byName".
+    const std::string Deep = nested(100000);
+    const std::string Good = R"({"list": [1, 2]})";
+    const std::string DeepEntry = R"({"list": [1, )" + Deep + ", 2]}";
+    const std::string DeepNamedEntry = R"({"byName": {"a": 1, "b": )" + Deep + "}}";
+    // One level too deep within an entry: the entry goes whole, never cut down to what is shallow.
+    const std::string DeepWithinAnEntry = R"({"list": [1, {"n": 2, "deeper": )" + nested(30) + "}]}";
+    const std::string DeepElsewhere = R"({"list": [1], "other": )" + Deep + "}";
+    const std::string NotAnEntry = R"({"list": [1, "two"]})";
+    const std::string NotJson = R"({"list": [1)";
+    const nlohmann::json One = {{"list", {1}}};
+    const nlohmann::json OneAndTwo = {{"list", {1, 2}}};
+    const Case cases[] = {
+        {"every entry good", Good, std::nullopt, OneAndTwo, {}},
+        {"an entry nested 100,000 deep", DeepEntry, std::nullopt, OneAndTwo, {DeepEntry}},
+        {"an entry by name nested 100,000 deep",
+         DeepNamedEntry,
+         std::nullopt,
+         {{"byName", {{"a", 1}}}},
+         {DeepNamedEntry}},
+        {"a part too deep within an entry", DeepWithinAnEntry, std::nullopt, One, {DeepWithinAnEntry}},
+        {"a part too deep outside the entries", DeepElsewhere, std::nullopt, One, {DeepElsewhere}},
+        {"an entry the check refuses", NotAnEntry, std::nullopt, One, {NotAnEntry}},
+        {"the whole file nested too deep", Deep, std::nullopt, nullptr, {Deep}},
+        {"a damaged file, and a damaged entry in the generation before",
+         NotJson,
+         DeepEntry,
+         OneAndTwo,
+         {NotJson, DeepEntry}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directories(folder.path());
+        write(file, c.text);
+        if (c.previous)
+            write(previous, *c.previous);
+        bool byName = c.text.starts_with(R"({"byName")");
+        JsonFile::Collection numbers = {
+            .key = byName ? "byName" : "list",
+            .type = byName ? nlohmann::json::value_t::object : nlohmann::json::value_t::array,
+            .isEntry = [](const nlohmann::json& entry) { return !entry.is_string(); }};
+        auto generations = c.previous ? Generations::KeepPrevious : Generations::LatestOnly;
+
+        ::testing::internal::CaptureStderr();
+        auto loaded = JsonFile::loadCollection(file, numbers, generations);
+        auto logged = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(loaded, c.loaded);
+        auto aside = setAside();
+        EXPECT_TRUE(aside == c.setAside) << "set aside:\n"
+                                         << describe(aside) << "expected:\n"
+                                         << describe(c.setAside);
+        if (!c.setAside.empty())
+            EXPECT_NE(logged.find("set aside as " + folder.path().string()), std::string::npos) << logged;
+        if (c.loaded.is_null()) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+        } else {
+            // Written without the damaged entries: read again, it sets nothing more aside.
+            EXPECT_EQ(JsonFile::loadCollection(file, numbers, generations), c.loaded);
+            EXPECT_EQ(setAside().size(), c.setAside.size());
+        }
+    }
+}
+
+TEST_F(JsonFileTest, AFileWhoseDamagedEntriesCannotBeSetAsideIsNotWrittenUntilTheyAre) {
+    const std::string text = R"({"list": [1, )" + nested(100000) + "]}";
+    write(file, text);
+    std::optional<testing::ReadOnlyFolder> readOnly(folder.path());
+    if (!readOnly->holds())
+        GTEST_SKIP() << "this machine cannot make a folder read-only";
+
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(JsonFile::saveAside(file, {{"broken", 1}}));
+    EXPECT_EQ(JsonFile::loadCollection(file, {.key = "list"}), (nlohmann::json{{"list", {1}}}));
+    readOnly.reset();
+    EXPECT_EQ(read(file), text) << "kept as it was";
+
+    // The next save sets the file as read aside first.
+    EXPECT_TRUE(JsonFile::save(file, {{"list", {1, 3}}}));
     auto logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(JsonFile::load(file), (nlohmann::json{{"list", {1, 3}}}));
     auto aside = setAside();
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(aside[0]), (nlohmann::json{{"broken", 1}}));
-    EXPECT_NE(logged.find("set aside as " + file.string() + ".damaged-"), std::string::npos) << logged;
-    EXPECT_EQ(read(file), "{}");
+    EXPECT_TRUE(aside == std::vector{text}) << describe(aside);
+    EXPECT_NE(logged.find(file.string() + " keeps them until it is"), std::string::npos) << logged;
 }
 
 TEST_F(JsonFileTest, AFileThatCannotBeWrittenStaysAsItWasAndTheLogSaysWhy) {
@@ -122,11 +224,9 @@ TEST_F(JsonFileTest, AFileThatCannotBeWrittenStaysAsItWasAndTheLogSaysWhy) {
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(JsonFile::save(file, {{"n", 2}}, Generations::KeepPrevious));
-    EXPECT_FALSE(JsonFile::saveAside(file, {{"n", 2}}));
     auto logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(JsonFile::load(file), (nlohmann::json{{"n", 1}}));
     EXPECT_NE(logged.find("could not write " + file.string() + ": "), std::string::npos) << logged;
-    EXPECT_NE(logged.find("could not be set aside"), std::string::npos) << logged;
 }
 
 } // namespace

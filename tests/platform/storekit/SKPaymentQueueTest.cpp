@@ -249,7 +249,7 @@ TEST_F(SKPaymentQueueTest, TransactionIdentifiersAreNeverReused) {
 }
 
 TEST_F(SKPaymentQueueTest, DamageToTheFileLosesNoPurchaseAndReusesNoIdentifier) {
-    enum class Damage { CutShort, WrongShape, MalformedEntry, Removed, ReadOnlyFolder };
+    enum class Damage { CutShort, WrongShape, MalformedEntry, DeepEntry, Removed, ReadOnlyFolder };
     constexpr const char* CutShort = R"({"transactions": [)";
     constexpr const char* WrongShape = R"({"transactions": {}})";
     struct Case {
@@ -263,6 +263,7 @@ TEST_F(SKPaymentQueueTest, DamageToTheFileLosesNoPurchaseAndReusesNoIdentifier) 
         {"cut short", Damage::CutShort, true, CutShort, State::Purchased},
         {"wrong shape", Damage::WrongShape, true, WrongShape, State::Purchased},
         {"malformed entry", Damage::MalformedEntry, true, R"("identifier": 7)", State::Purchased},
+        {"entry nested 100,000 deep", Damage::DeepEntry, true, "[[[[[[[[", State::Purchased},
         {"removed", Damage::Removed, false, nullptr, State::Purchased},
         // Last: where no folder can be made read-only, the test ends here.
         {"read-only folder", Damage::ReadOnlyFolder, true, nullptr, State::Failed},
@@ -296,6 +297,15 @@ TEST_F(SKPaymentQueueTest, DamageToTheFileLosesNoPurchaseAndReusesNoIdentifier) 
             JsonFile::save(file, stored);
             break;
         }
+        case Damage::DeepEntry: {
+            std::stringstream text;
+            text << std::ifstream(file).rdbuf();
+            auto withDeepEntry = text.str();
+            withDeepEntry.insert(withDeepEntry.rfind(']'),
+                                 "," + std::string(100000, '[') + std::string(100000, ']'));
+            std::ofstream(file) << withDeepEntry;
+            break;
+        }
         case Damage::Removed:
             std::filesystem::remove(file);
             break;
@@ -306,6 +316,8 @@ TEST_F(SKPaymentQueueTest, DamageToTheFileLosesNoPurchaseAndReusesNoIdentifier) 
             break;
         }
 
+        std::stringstream damaged;
+        damaged << std::ifstream(file).rdbuf();
         ::testing::internal::CaptureStderr();
         DataDirectory::set(folder); // a new process
         auto after = std::make_shared<QueueRecorder>();
@@ -338,7 +350,8 @@ TEST_F(SKPaymentQueueTest, DamageToTheFileLosesNoPurchaseAndReusesNoIdentifier) 
         auto aside = setAsideFiles(folder);
         ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
         for (const auto& [asideFile, text] : aside) {
-            EXPECT_NE(text.find(c.setAside), std::string::npos) << text;
+            EXPECT_NE(text.find(c.setAside), std::string::npos) << text.substr(0, 200);
+            EXPECT_TRUE(text == damaged.str()) << "the bytes the file was";
             EXPECT_NE(logged.find("set aside as " + asideFile.string()), std::string::npos) << logged;
         }
         if (c.newPurchase == State::Failed)

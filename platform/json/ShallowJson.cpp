@@ -1,4 +1,4 @@
-#include "tools/server/ShallowJson.h"
+#include "platform/json/ShallowJson.h"
 
 namespace zembu {
 

@@ -7,9 +7,10 @@
 
 namespace zembu {
 
-// JSON that comes from outside the server, parsed only when it nests no deeper than `MaxDepth`.
-// A document nested many thousands of levels deep would exhaust the stack wherever its tree is
-// copied, printed or freed, so its depth is found by a scan of the text before any tree is made.
+// JSON that comes from outside the program (a request's body, a file of the data folder), parsed
+// only when it nests no deeper than `MaxDepth`, more than any of our own documents holds. A document
+// nested many thousands of levels deep would exhaust the stack wherever its tree is copied, printed
+// or compared, so its depth is found by a scan of the text before any tree is made.
 class ShallowJson {
 public:
     static constexpr int MaxDepth = 32;
