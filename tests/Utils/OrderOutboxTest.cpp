@@ -7,11 +7,11 @@
 #include "platform/foundation/JsonFile.h"
 #include "support/AppServerFixture.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SetAsideCopies.h"
 
 #include <algorithm>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace zembu {
 namespace {
@@ -272,14 +272,7 @@ TEST_F(OrderOutboxTest, WhatCannotBeReadIsSetAsideAsItWasAndWhatCanIsPostedAgain
         waitForPosts(before + testCase.postedAgain + 1);
         EXPECT_EQ(kept(), nlohmann::json::array());
         // Set aside as the bytes it was, in one file of its own.
-        std::vector<std::string> setAside;
-        for (const auto& file : std::filesystem::directory_iterator(outboxFile().parent_path())) {
-            if (file.path().filename().string().starts_with("outbox.json.damaged-")) {
-                std::stringstream contents;
-                contents << std::ifstream(file.path()).rdbuf();
-                setAside.push_back(contents.str());
-            }
-        }
+        auto setAside = testing::setAsideCopies(outboxFile());
         ASSERT_EQ(setAside.size(), 1u);
         EXPECT_EQ(setAside[0].size(), testCase.text.size());
         EXPECT_TRUE(setAside[0] == testCase.text) << setAside[0].substr(0, 200);

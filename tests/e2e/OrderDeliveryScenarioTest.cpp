@@ -2,13 +2,13 @@
 // over several launches against the local app server on loopback, whose replies break on demand.
 // Each order must end up on the server once, without the user doing anything more.
 #include "support/AppScenarioFixture.h"
+#include "support/SetAsideCopies.h"
 
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <regex>
-#include <sstream>
 
 namespace zembu {
 namespace {
@@ -303,14 +303,7 @@ TEST_F(OrderDeliveryScenarioTest, AnOutboxEntryNested100000DeepIsSetAsideAsItWas
     ASSERT_EQ(posts.size(), 1u) << received().dump();
     EXPECT_EQ(posts[0]["record"], freeOrder);
     EXPECT_EQ(outbox(), nlohmann::json::array());
-    std::vector<std::string> setAside;
-    for (const auto& entry : std::filesystem::directory_iterator(outboxFile.parent_path())) {
-        if (entry.path().filename().string().starts_with("outbox.json.damaged-")) {
-            std::stringstream contents;
-            contents << std::ifstream(entry.path()).rdbuf();
-            setAside.push_back(contents.str());
-        }
-    }
+    auto setAside = testing::setAsideCopies(outboxFile);
     ASSERT_EQ(setAside.size(), 1u);
     EXPECT_EQ(setAside[0].size(), text.size());
     EXPECT_TRUE(setAside[0] == text) << "the bytes the file was";

@@ -5,6 +5,7 @@
 // cannot be kept does not start, or, when that turns out only as it ends, is not reported paid.
 #include "support/AppScenarioFixture.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/SetAsideCopies.h"
 
 #include <filesystem>
 #include <fstream>
@@ -168,14 +169,7 @@ TEST_F(PaymentServicesScenarioTest,
     EXPECT_EQ(received(Alipay.path).size(), 1u) << server->receivedRequests().dump();
     EXPECT_EQ(records().size(), 1u) << records().dump();
     EXPECT_EQ(keptNotifications(Alipay), nlohmann::json::array());
-    std::vector<std::string> setAside;
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
-        if (entry.path().filename().string().starts_with("notifications.json.damaged-")) {
-            std::stringstream contents;
-            contents << std::ifstream(entry.path()).rdbuf();
-            setAside.push_back(contents.str());
-        }
-    }
+    auto setAside = testing::setAsideCopies(file);
     ASSERT_EQ(setAside.size(), 1u);
     EXPECT_EQ(setAside[0].size(), text.size());
     EXPECT_TRUE(setAside[0] == text) << "the bytes the file was";

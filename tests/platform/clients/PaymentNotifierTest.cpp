@@ -5,10 +5,10 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SandboxFixture.h"
+#include "support/SetAsideCopies.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace zembu {
 namespace {
@@ -299,17 +299,7 @@ TEST_F(PaymentNotifierTest, ARelaunchPostsWhatTheRunBeforeKeptAsItWasSigned) {
 
 TEST_F(PaymentNotifierTest, ADamagedFileOrNotificationIsSetAsideAndTheRestIsPosted) {
     auto file = PaymentNotifier::keptFile(PaymentService::Ipaynow);
-    auto setAsideFiles = [&] {
-        std::vector<std::string> found;
-        for (const auto& item : std::filesystem::directory_iterator(file.parent_path())) {
-            if (item.path().filename().string().starts_with("notifications.json.damaged-")) {
-                std::stringstream text;
-                text << std::ifstream(item.path()).rdbuf();
-                found.push_back(text.str());
-            }
-        }
-        return found;
-    };
+    auto setAsideFiles = [&] { return testing::setAsideCopies(file); };
     merchant.setDefaultReply(CannedReply::json("{}", 500));
     notify("/first");
     notify("/second");
