@@ -34,9 +34,9 @@ namespace zembu {
 // The file survives damage: a damaged file (or one of the wrong shape) is set aside and the
 // generation before it is read instead, so no unfinished purchase is lost (one finished since may
 // come again, which the app server takes once); a transaction that cannot be read (malformed, or
-// nested too deep) is set aside with a copy of the file as read, and the others are read. Transaction
-// identifiers are 16 digits and never repeat on a device: each is above the last one the file remembers and
-// not below the clock in microseconds, so a lost file restarts nothing.
+// nested too deep) is set aside with a copy of the file as read, and the others are read.
+// Transaction identifiers are 16 digits and never repeat on a device: each is above the last one
+// the file remembers and not below the clock in microseconds, so a lost file restarts nothing.
 class SKPaymentQueue : public NSObject {
 public:
     static constexpr double ConfirmationDelay = 1.0;
