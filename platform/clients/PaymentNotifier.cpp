@@ -54,9 +54,6 @@ Registry& registry() {
     return current;
 }
 
-const JsonFile::Check holdsNotifications =
-    JsonFile::holdsMember("notifications", nlohmann::json::value_t::array);
-
 // The request exactly as it goes out: the query is already part of the address.
 nlohmann::json toJson(const std::string& description, const HttpRequest& request) {
     auto headers = nlohmann::json::array();
@@ -244,8 +241,9 @@ void PaymentNotifier::heard(std::uint64_t number, const HttpResponse& response) 
 
 void PaymentNotifier::setAside(const Entry& entry, long status) {
     auto name = nameOf(entry);
-    // A damaged file is set aside by the loading, not overwritten: nothing set aside is lost.
-    auto refused = JsonFile::load(m_refusedFile, holdsNotifications);
+    // A damaged file, or notification, is set aside by the loading, not overwritten: nothing set
+    // aside is lost.
+    auto refused = JsonFile::loadCollection(m_refusedFile, {.key = "notifications"});
     if (refused.is_null())
         refused = {{"notifications", nlohmann::json::array()}};
     auto& notifications = refused["notifications"];
