@@ -1,16 +1,13 @@
 #include "app/Settings.h"
 
 #include "app/SettingForm.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zembu {
 
@@ -124,50 +121,13 @@ Settings checked(const nlohmann::json& values, const std::vector<Settings::Field
     return settings;
 }
 
-// Settings files are small; reading stops at this size, so that a file that keeps growing cannot
-// use up the memory.
-constexpr std::size_t MaxSettingsFileSize = 16 * 1024 * 1024;
-
-// Reads the open file into `text` if it is a regular file of at most MaxSettingsFileSize bytes;
-// otherwise gives what the message adds to "cannot read the settings file FILE" (empty: a failed read).
-std::optional<std::string> readRegularFile(int descriptor, std::string& text) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return "";
-    if (S_ISDIR(status.st_mode))
-        return ": it is a folder";
-    if (!S_ISREG(status.st_mode))
-        return ": it is not a regular file";
-    char buffer[64 * 1024];
-    for (;;) {
-        auto count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return "";
-        if (count == 0)
-            return std::nullopt;
-        text.append(buffer, std::size_t(count));
-        if (text.size() > MaxSettingsFileSize)
-            return ": it is larger than " + std::to_string(MaxSettingsFileSize / (1024 * 1024)) + " MB";
-    }
-}
-
-// The text of a settings file; throws SettingsError naming the file when it cannot be read. Only a
-// regular file is read. Opening does not wait (opening a named pipe that has no writer would wait
-// for ever), and the kind of file is asked of the open descriptor, so that the file checked is the
-// file read.
+// The text of a settings file; throws SettingsError naming the file when it cannot be read, and
+// why: only a regular file of at most RegularFile::MaxSize bytes is read, without waiting.
 std::string readSettingsFile(const std::filesystem::path& file) {
-    int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    std::string text;
-    std::optional<std::string> failure = "";
-    if (descriptor >= 0) {
-        failure = readRegularFile(descriptor, text);
-        ::close(descriptor);
-    }
-    if (failure)
-        throw SettingsError("cannot read the settings file " + file.string() + *failure);
-    return text;
+    auto contents = RegularFile::read(file);
+    if (auto* failure = std::get_if<RegularFile::Failure>(&contents))
+        throw SettingsError("cannot read the settings file " + file.string() + ": " + failure->reason);
+    return std::move(std::get<std::string>(contents));
 }
 
 std::mutex currentMutex;
