@@ -33,18 +33,6 @@ std::filesystem::path setAsideName(const std::filesystem::path& file) {
     return candidate;
 }
 
-void setAside(const std::filesystem::path& file, const std::string& damage) {
-    auto aside = setAsideName(file);
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error)
-        platformLog.error("damaged file " + file.string() + " (" + damage +
-                          ") could not be set aside: " + error.message());
-    else
-        platformLog.error("damaged file " + file.string() + " (" + damage + ") set aside as " +
-                          aside.string());
-}
-
 std::filesystem::path temporaryName(const std::filesystem::path& file) {
     auto temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid());
@@ -271,13 +259,13 @@ readGenerations(const std::filesystem::path& file,
     auto reading = read(file);
     if (!reading.damage)
         return {std::move(reading), file};
-    setAside(file, *reading.damage);
+    JsonFile::setAside(file, *reading.damage);
     if (generations == JsonFileGenerations::LatestOnly)
         return {Reading{}, file};
     auto previous = JsonFile::previousGeneration(file);
     reading = read(previous);
     if (reading.damage) {
-        setAside(previous, *reading.damage);
+        JsonFile::setAside(previous, *reading.damage);
         return {Reading{}, previous};
     }
     if (!reading.document.is_null())
@@ -347,6 +335,18 @@ JsonFile::Check JsonFile::holdsMember(std::string key, nlohmann::json::value_t t
         auto member = document.find(key);
         return member != document.end() && member->type() == type;
     };
+}
+
+void JsonFile::setAside(const std::filesystem::path& file, const std::string& damage) {
+    auto aside = setAsideName(file);
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error)
+        platformLog.error("damaged file " + file.string() + " (" + damage +
+                          ") could not be set aside: " + error.message());
+    else
+        platformLog.error("damaged file " + file.string() + " (" + damage + ") set aside as " +
+                          aside.string());
 }
 
 std::filesystem::path JsonFile::previousGeneration(const std::filesystem::path& file) {

@@ -48,6 +48,9 @@ public:
     // survive a crash of the machine.
     static bool save(const std::filesystem::path& file, const nlohmann::json& document,
                      JsonFileGenerations generations = JsonFileGenerations::LatestOnly);
+    // Renames a damaged file aside as "<name>.damaged-<time>", so that it is never overwritten, with
+    // a log line naming it, `damage` (why it is damaged) and where it went.
+    static void setAside(const std::filesystem::path& file, const std::string& damage);
     // "<name>.previous".
     static std::filesystem::path previousGeneration(const std::filesystem::path& file);
 
