@@ -1,6 +1,8 @@
 #include "platform/foundation/JsonFile.h"
 
 #include "platform/foundation/Logger.h"
+#include "platform/foundation/RegularFile.h"
+#include "platform/json/JsonText.h"
 #include "platform/json/ShallowJson.h"
 
 #include <cerrno>
@@ -8,13 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <unistd.h>
+#include <variant>
 
 namespace zembu {
 
@@ -119,6 +119,25 @@ WaitingCopies& waitingCopies() {
     return waiting;
 }
 
+// A copy set aside from `source` before that holds `bytes`, if any: a file whose damaged entries
+// are read again at every launch (it could not be written without them) is copied aside once.
+std::optional<std::filesystem::path> earlierCopy(const std::filesystem::path& source,
+                                                 const std::string& bytes) {
+    auto prefix = source.filename().string() + ".damaged-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator each(source.parent_path(), error), end; !error && each != end;
+         each.increment(error)) {
+        std::error_code unreadable;
+        if (!each->path().filename().string().starts_with(prefix) || !each->is_regular_file(unreadable) ||
+            each->file_size(unreadable) != bytes.size() || unreadable)
+            continue;
+        auto contents = RegularFile::read(each->path());
+        if (auto* text = std::get_if<std::string>(&contents); text && *text == bytes)
+            return each->path();
+    }
+    return std::nullopt;
+}
+
 // Sets aside the copy that saving `file` waits for, if any; false while it cannot be.
 bool setAsideWaitingCopy(const std::filesystem::path& file) {
     auto& waiting = waitingCopies();
@@ -127,6 +146,12 @@ bool setAsideWaitingCopy(const std::filesystem::path& file) {
     if (found == waiting.byFile.end())
         return true;
     const auto& copy = found->second;
+    if (auto earlier = earlierCopy(copy.source, copy.bytes)) {
+        platformLog.error(copy.source.string() + ", with damaged entries, was set aside before as " +
+                          earlier->string());
+        waiting.byFile.erase(found);
+        return true;
+    }
     auto aside = setAsideName(copy.source);
     if (auto failure = writeDurably(aside, copy.bytes)) {
         platformLog.error(copy.source.string() + ", with damaged entries, could not be set aside (" +
@@ -148,21 +173,30 @@ struct Reading {
     std::string bytes; // as read, when some entries are damaged
 };
 
-std::optional<std::string> readBytes(const std::filesystem::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    if (!input)
-        return std::nullopt;
-    std::stringstream contents;
-    contents << input.rdbuf();
-    return contents.str();
+// What reading a file's bytes gave: nothing (no file), the bytes, or why the file is damaged
+// without being read (not a regular file, past the size limit, or unreadable).
+struct Bytes {
+    std::optional<std::string> text;
+    std::optional<std::string> damage;
+};
+
+Bytes readBytes(const std::filesystem::path& file) {
+    auto contents = RegularFile::read(file);
+    if (auto* text = std::get_if<std::string>(&contents))
+        return {std::move(*text), std::nullopt};
+    const auto& failure = std::get<RegularFile::Failure>(contents);
+    if (failure.fault == RegularFile::Fault::Missing)
+        return {};
+    return {std::nullopt, failure.reason};
 }
 
 Reading readWhole(const std::filesystem::path& file, const JsonFile::Check& isUsable) {
     Reading reading;
     auto bytes = readBytes(file);
-    if (!bytes)
+    reading.damage = std::move(bytes.damage);
+    if (!bytes.text)
         return reading;
-    auto parsed = ShallowJson::parse(*bytes);
+    auto parsed = ShallowJson::parse(*bytes.text);
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
         reading.damage = refusal->reason;
     else if (isUsable && !isUsable(std::get<nlohmann::json>(parsed)))
@@ -172,81 +206,39 @@ Reading readWhole(const std::filesystem::path& file, const JsonFile::Check& isUs
     return reading;
 }
 
-// Parses `text` without ever building what lies deeper than ShallowJson::MaxDepth: an entry of the
-// member `key` that holds such a part is left out whole, and so is any other member of the
-// document that holds one. `leftOut` counts them.
-nlohmann::json parseShallowParts(const std::string& text, const std::string& key, std::size_t& leftOut) {
-    using Event = nlohmann::json::parse_event_t;
-    std::string member;   // the member of the document being read
-    bool tooDeep = false; // a part too deep has been passed over since the last left out
-    auto shallowOnly = [&](int depth, Event event, nlohmann::json& parsed) {
-        switch (event) {
-        case Event::key:
-            if (depth == 1)
-                member = parsed.get<std::string>();
-            return true;
-        case Event::object_start:
-        case Event::array_start:
-            // `depth` containers hold this one.
-            if (depth < ShallowJson::MaxDepth)
-                return true;
-            tooDeep = true;
-            return false;
-        case Event::object_end:
-        case Event::array_end:
-            if (tooDeep && (depth == 1 || (depth == 2 && member == key))) {
-                tooDeep = false;
-                ++leftOut;
-                return false;
-            }
-            return true;
-        case Event::value:
-            return true;
-        }
-        return true;
-    };
-    return nlohmann::json::parse(text, shallowOnly, /*allow_exceptions=*/false);
-}
-
-// What the parser leaves in an object in place of an array it left out: a value that is no JSON.
-void eraseLeftOut(nlohmann::json& container) {
-    if (!container.is_object())
-        return;
-    for (auto item = container.begin(); item != container.end();)
-        item = item->is_discarded() ? container.erase(item) : std::next(item);
+// Takes the entries that `isEntry` refuses out of the collection `entries`, in one pass; how many.
+std::size_t eraseRefused(nlohmann::json& entries, const JsonFile::Check& isEntry) {
+    if (!isEntry)
+        return 0;
+    if (entries.is_array())
+        return std::erase_if(entries.get_ref<nlohmann::json::array_t&>(),
+                             [&](const nlohmann::json& entry) { return !isEntry(entry); });
+    return std::erase_if(entries.get_ref<nlohmann::json::object_t&>(),
+                         [&](const auto& named) { return !isEntry(named.second); });
 }
 
 Reading readCollection(const std::filesystem::path& file, const JsonFile::Collection& collection) {
     Reading reading;
     auto bytes = readBytes(file);
-    if (!bytes)
+    reading.damage = std::move(bytes.damage);
+    if (!bytes.text)
         return reading;
-    std::size_t damaged = 0;
-    auto document = parseShallowParts(*bytes, collection.key, damaged);
-    if (document.is_discarded()) {
-        reading.damage = "not JSON";
+    auto parsed = ShallowJson::parseParts(*bytes.text, collection.key);
+    if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed)) {
+        reading.damage = refusal->reason;
         return reading;
     }
-    eraseLeftOut(document);
+    auto& [document, leftOut] = std::get<ShallowJson::Parts>(parsed);
     if (!JsonFile::holdsMember(collection.key, collection.type)(document) ||
         (collection.isUsable && !collection.isUsable(document))) {
         reading.damage = NotOfItsForm;
         return reading;
     }
-    auto& entries = document[collection.key];
-    eraseLeftOut(entries);
-    for (auto entry = entries.begin(); entry != entries.end();) {
-        if (!collection.isEntry || collection.isEntry(*entry)) {
-            ++entry;
-        } else {
-            entry = entries.erase(entry);
-            ++damaged;
-        }
-    }
+    auto damaged = leftOut + eraseRefused(document[collection.key], collection.isEntry);
     reading.document = std::move(document);
     reading.damagedEntries = damaged;
     if (damaged > 0)
-        reading.bytes = std::move(*bytes);
+        reading.bytes = std::move(*bytes.text);
     return reading;
 }
 
@@ -288,7 +280,7 @@ nlohmann::json JsonFile::loadCollection(const std::filesystem::path& file, const
     auto [reading, source] = readGenerations(file, read, generations);
     if (reading.damagedEntries > 0) {
         platformLog.error(std::to_string(reading.damagedEntries) + " damaged entries of " + source.string() +
-                          " (nested too deep, or not of their form) left out");
+                          " (nested too deep, a member named twice, or not of their form) left out");
         {
             auto& waiting = waitingCopies();
             std::lock_guard lock(waiting.mutex);
@@ -302,6 +294,17 @@ nlohmann::json JsonFile::loadCollection(const std::filesystem::path& file, const
 
 bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& document,
                     JsonFileGenerations generations) {
+    auto text = JsonText::of(document, 2);
+    if (!text) {
+        platformLog.error("could not write " + file.string() + ": it holds text that is not UTF-8");
+        return false;
+    }
+    if (text->size() > RegularFile::MaxSize) {
+        platformLog.error("could not write " + file.string() + ": it would be larger than " +
+                          std::to_string(RegularFile::MaxSize / (1024 * 1024)) +
+                          " MB, which is not read back");
+        return false;
+    }
     if (!setAsideWaitingCopy(file)) {
         platformLog.error("could not write " + file.string() +
                           ": it would lose damaged entries not set aside");
@@ -313,7 +316,7 @@ bool JsonFile::save(const std::filesystem::path& file, const nlohmann::json& doc
         syncFolder(file.parent_path().parent_path());
     bool keepsPrevious = generations == JsonFileGenerations::KeepPrevious;
     bool hadFile = keepsPrevious && std::filesystem::exists(file, error);
-    auto failure = writeDurably(file, document.dump(2), [&] {
+    auto failure = writeDurably(file, *text, [&] {
         if (hadFile)
             linkPrevious(file);
     });

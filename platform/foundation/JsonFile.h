@@ -15,11 +15,15 @@ enum class JsonFileGenerations { LatestOnly, KeepPrevious };
 // rename, sync of the folder), so a crash of the process or of the machine leaves either the old
 // or the new document, and a save that returned true survives both.
 //
-// Loading never builds anything nested deeper than ShallowJson::MaxDepth, more than any of our
-// files holds, so nothing read can exhaust the stack later. What is damaged is set aside as the
-// bytes it was, under "<name>.damaged-<time>", with a log line naming where, and never rebuilt: a
-// damaged file (not JSON, nested too deep, or refused by the caller's check) by renaming it, so it
-// is never overwritten; damaged entries of a collection by a copy of the file as read.
+// Loading never waits and never reads without end: only a regular file of at most
+// RegularFile::MaxSize bytes is read, and it is read as ShallowJson takes it, in time in
+// proportion to its size, never building anything nested deeper than ShallowJson::MaxDepth. What
+// is damaged is set aside as the bytes it was, under "<name>.damaged-<time>", with a log line
+// naming where, and never rebuilt: a damaged file (not a regular file, past the size limit, not
+// JSON, nested too deep, a member of the document named twice, or refused by the caller's check)
+// by renaming it, unread when it is not a regular file or too large, so that it is never
+// overwritten; damaged entries of a collection by a copy of the file as read, made once however
+// often the same bytes are read.
 class JsonFile {
 public:
     using Check = std::function<bool(const nlohmann::json&)>;
@@ -29,7 +33,8 @@ public:
     struct Collection {
         std::string key;
         nlohmann::json::value_t type = nlohmann::json::value_t::array;
-        Check isEntry = {};  // an entry it refuses is damaged; without it, only one nested too deep is
+        Check isEntry = {};  // an entry it refuses is damaged, as is one nested too deep or with a
+                             // member named twice
         Check isUsable = {}; // what else the whole document must be
     };
 
@@ -45,7 +50,8 @@ public:
                                          JsonFileGenerations generations = JsonFileGenerations::LatestOnly);
     // False (with a log line) when the file could not be written; the old file is then intact,
     // unless only the sync of the folder failed: the new file is then in place, but may not
-    // survive a crash of the machine.
+    // survive a crash of the machine. A document with a text that is not UTF-8, or past the size
+    // limit (it would not be read back), is not written.
     static bool save(const std::filesystem::path& file, const nlohmann::json& document,
                      JsonFileGenerations generations = JsonFileGenerations::LatestOnly);
     // Renames a damaged file aside as "<name>.damaged-<time>", so that it is never overwritten, with

@@ -14,7 +14,8 @@ using Failure = RegularFile::Failure;
 using Fault = RegularFile::Fault;
 
 Failure tooLarge() {
-    return {Fault::TooLarge, "it is larger than " + std::to_string(RegularFile::MaxSize / (1024 * 1024)) + " MB"};
+    return {Fault::TooLarge,
+            "it is larger than " + std::to_string(RegularFile::MaxSize / (1024 * 1024)) + " MB"};
 }
 
 Failure systemFailure(int error) {

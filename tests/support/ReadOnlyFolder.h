@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/ImmutableFile.h"
+
 #include <filesystem>
+#include <optional>
 
 namespace zembu::testing {
 
@@ -20,6 +23,7 @@ public:
 private:
     std::filesystem::path m_folder;
     std::filesystem::perms m_permissions;
+    std::optional<ImmutableFile> m_immutable; // for root, whom permissions do not stop
 };
 
 } // namespace zembu::testing
