@@ -4,6 +4,8 @@
 #include "Utils/Log.h"
 #include "app/Constants.h"
 #include "platform/crypto/Aes128Cbc.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/json/JsonText.h"
 #include "platform/net/HttpClient.h"
 
 #include <cstdio>
@@ -92,17 +94,26 @@ void NetworkManager::postCard(CardType cardType, const std::string& account, std
 
 void NetworkManager::postOrder(OrderRoute route, const nlohmann::json& record,
                                PostCompletion completion) const {
-    auto text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    log.debug(logPrefixOf(route) + text);
     auto transactionId = transactionIdOf(record);
+    // Not sent, and not taken: heard on the main queue, as a reply would be.
+    auto notSent = [&completion] {
+        if (completion)
+            RunLoop::main().post(
+                [completion = std::move(completion)] { completion(Acknowledgement::NotTaken, 0); });
+    };
+    // Sent as it is or not at all: replacing its bytes would post an order other than the one kept.
+    auto text = JsonText::of(record);
+    if (!text) {
+        log.error("the order of transaction " + transactionId + " holds text that is not UTF-8; not sent");
+        return notSent();
+    }
+    log.debug(logPrefixOf(route) + *text);
 
-    auto cipher = Aes128Cbc::encrypt(text, AESKey(), AESIV());
+    auto cipher = Aes128Cbc::encrypt(*text, AESKey(), AESIV());
     if (!cipher) {
         // Settings are checked at start-up to be 16 bytes each, so this does not happen.
         log.error("the order of transaction " + transactionId + " could not be encrypted; not sent");
-        if (completion)
-            completion(Acknowledgement::NotTaken, 0);
-        return;
+        return notSent();
     }
     HttpRequest request;
     request.method = "POST";

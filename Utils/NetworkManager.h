@@ -54,7 +54,9 @@ public:
                   const std::string& transactionId, PostCompletion completion = {}) const;
     // POST of the encrypted `record` to `route`. The post is logged with its plain record, a JSON
     // reply is printed, a post that is not taken is logged as a warning naming its transaction,
-    // and `completion` (when given) hears whether the server took the order.
+    // and `completion` (when given) hears whether the server took the order. A record holding text
+    // that is not UTF-8 is not sent: an error naming its transaction is logged, and it is NotTaken
+    // with status 0.
     void postOrder(OrderRoute route, const nlohmann::json& record, PostCompletion completion = {}) const;
     // POST /api/v1/purchase/ipaynow_sign/<IpaynowAppID>, body "sign_data=" + the (already
     // percent-escaped) pre-sign text.

@@ -14,10 +14,21 @@
 #include "platform/clients/ipaynow/IpaynowPreSignMessage.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/json/JsonText.h"
+
+#include <utility>
 
 namespace zembu {
 
 void PaymentManager::startIpaynow(const PaymentOrder& order) {
+    // The order fields travel as they are or the payment does not start: with their bytes replaced
+    // the service would tell the server of another order than the one paid.
+    auto reserved = JsonText::of(order.orderFields);
+    if (!reserved) {
+        log.error("no Ipaynow payment: the fields of order " + order.orderNo +
+                  " hold text that is not UTF-8");
+        return;
+    }
     if (!PaymentNotifier::of(PaymentService::Ipaynow)->canKeepNotifications())
         return refuseUnkeptOrder("Ipaynow");
     auto message = IpaynowPreSignMessage::create();
@@ -36,7 +47,7 @@ void PaymentManager::startIpaynow(const PaymentOrder& order) {
     message->mhtOrderTimeOut = "3600";
     message->payChannelType = "12";
     IpaynowPlugin::registerProduct_quantity_orderNo(std::string(rawValue(order.productId)), 1, order.orderNo);
-    message->mhtReserved = order.orderFields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    message->mhtReserved = std::move(*reserved);
 
     auto preSignText = message->generatePresignMessage();
     auto escaped = NSURL::percentEscape(preSignText);

@@ -2,6 +2,7 @@
 
 #include "platform/clients/Sandbox.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/json/Utf8Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -146,6 +147,9 @@ std::string_view ScriptCommand::nameOf(ScriptCommandKind kind) {
 
 ScriptLine ScriptCommand::parse(std::string_view text, int line) {
     auto fail = [line](std::string message) { return ScriptLine(ScriptError{line, std::move(message)}); };
+    // The app keeps and sends typed and tapped texts as JSON, which holds UTF-8 text only.
+    if (auto valid = Utf8Text::validLength(text); valid != text.size())
+        return fail("the line is not UTF-8 text at byte " + std::to_string(valid + 1));
     auto tokenized = tokenize(text);
     if (auto* error = std::get_if<std::string>(&tokenized))
         return fail(*error);

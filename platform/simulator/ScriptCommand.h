@@ -49,7 +49,7 @@ using ScriptLine = std::variant<std::monostate, ScriptCommand, ScriptError>;
 // begins a comment. A TEXT argument is the rest of the line as written, or one double-quoted
 // text (`\"`, `\\` and `\n`, the return key, inside), which may hold a `#`, leading spaces or, for
 // `wait-text`, a last word that is a number. Numbers are decimal; seconds run from 0 to one day
-// (86400).
+// (86400). A line that is not UTF-8 text, be it only in its comment, cannot be read.
 struct ScriptCommand {
     // How long `wait-text` and `wait-replies` wait unless told.
     static constexpr double DefaultWaitSeconds = 5;

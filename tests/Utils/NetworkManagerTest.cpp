@@ -268,6 +268,30 @@ TEST_F(NetworkManagerTest, AnOrderPostThatGetsNoReplyIsNotTaken) {
     }
 }
 
+// Sent with its bytes replaced, the order would differ from the one kept; it is not sent at all.
+TEST_F(NetworkManagerTest, AnOrderHoldingTextThatIsNotUtf8IsNotSentAndIsNotTaken) {
+    setUpLogger();
+    for (auto route : {OrderRoute::Cards, OrderRoute::BmobSign}) {
+        SCOPED_TRACE(std::string(pathOf(route)));
+        auto before = server.requestCount();
+        std::vector<std::pair<NetworkManager::Acknowledgement, long>> heard;
+        ::testing::internal::CaptureStderr();
+        manager().postOrder(
+            route, NetworkManager::orderRecord(CardType::QQZan, "zz\xFFyy", 6, 1000, "T-bytes"),
+            [&](auto acknowledgement, long statusCode) { heard.emplace_back(acknowledgement, statusCode); });
+        EXPECT_TRUE(heard.empty()) << "heard on the main queue, as a reply would be";
+        EXPECT_TRUE(runUntilRepliesHeard());
+        auto logged = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(heard, (std::vector{std::pair{NetworkManager::Acknowledgement::NotTaken, 0L}}));
+        EXPECT_EQ(server.requestCount(), before) << "nothing sent";
+        EXPECT_NE(logged.find("the order of transaction T-bytes holds text that is not UTF-8; not sent"),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(logged.find("zz"), std::string::npos) << "the account is not logged: " << logged;
+    }
+}
+
 TEST_F(NetworkManagerTest, RepliesAdaptByBodyNotByStatus) {
     struct Case {
         const char* name;

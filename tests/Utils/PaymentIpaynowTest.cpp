@@ -116,5 +116,26 @@ TEST_F(PaymentIpaynowTest, NoPaymentWithoutASignature) {
     }
 }
 
+// With the order fields' bytes replaced, the service would tell the server of another order.
+TEST_F(PaymentIpaynowTest, NoPaymentForOrderFieldsThatAreNotUtf8) {
+    setUpLogger();
+    ::testing::internal::CaptureStderr();
+    pay("12345\xFF", CardProductId::QQZan4000, PurchaseType::Alipay);
+    settle();
+    loop().runFor(PaymentApp::ReturnDelay + 0.5);
+    auto logged = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(received(signPath()).empty()) << "nothing asked of the server";
+    EXPECT_TRUE(IpaynowPlugin::registeredProducts().empty());
+    EXPECT_TRUE(PaymentApp::handOvers().empty());
+    std::smatch line;
+    EXPECT_TRUE(std::regex_search(
+        logged, line,
+        std::regex("no Ipaynow payment: the fields of order [0-9]{17} hold text that is not UTF-8\n")))
+        << logged;
+    EXPECT_EQ(line.str().find("12345"), std::string::npos) << "the account is not logged";
+    EXPECT_TRUE(shownAlerts().empty());
+}
+
 } // namespace
 } // namespace zembu

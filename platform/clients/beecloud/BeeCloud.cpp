@@ -62,8 +62,8 @@ std::shared_ptr<BeeCloudPaymentResponse> responseFor(int resultStatus) {
     return response;
 }
 
-// Tells the merchant of a paid bill. False only when its notification could not be kept: a
-// service without a record of the payment takes no money.
+// Tells the merchant of a paid bill. False only when its notification could not be written or
+// kept: a service without a record of the payment takes no money.
 bool notifyPaid(const BeeCloudPaymentRequest& bill, const std::string& appId) {
     if (state().webhookURL.empty()) {
         platformLog.error("BeeCloud: no webhook address; paid bill " + bill.billNo + " is not notified");
@@ -74,10 +74,14 @@ bool notifyPaid(const BeeCloudPaymentRequest& bill, const std::string& appId) {
                           bill.billNo + " is not notified");
         return true;
     }
+    auto webhook = BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, bill,
+                                            RunLoop::main().now());
+    if (!webhook) {
+        platformLog.error("BeeCloud: the webhook of bill " + bill.billNo + " holds text that is not UTF-8");
+        return false;
+    }
     return PaymentNotifier::of(PaymentService::BeeCloud)
-        ->send(BeeCloudWebhook::request(state().webhookURL, appId, *state().masterSecret, bill,
-                                        RunLoop::main().now()),
-               "BeeCloud webhook of bill " + bill.billNo);
+        ->send(*webhook, "BeeCloud webhook of bill " + bill.billNo);
 }
 
 // The service's side once the payment app has ended: it tells the merchant of a paid bill, and

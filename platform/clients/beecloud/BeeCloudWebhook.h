@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpRequest.h"
 
+#include <optional>
 #include <string>
 
 namespace zembu {
@@ -16,9 +17,11 @@ class BeeCloudPaymentRequest;
 // the server believes.
 class BeeCloudWebhook {
 public:
-    static HttpRequest request(const std::string& webhookURL, const std::string& appId,
-                               const std::string& masterSecret, const BeeCloudPaymentRequest& paidBill,
-                               double paidAtSeconds);
+    // None when a text of the notice (an optional field of the bill, say) is not UTF-8: written
+    // with its bytes replaced, it would tell of another bill than the one paid.
+    static std::optional<HttpRequest> request(const std::string& webhookURL, const std::string& appId,
+                                              const std::string& masterSecret,
+                                              const BeeCloudPaymentRequest& paidBill, double paidAtSeconds);
 };
 
 } // namespace zembu

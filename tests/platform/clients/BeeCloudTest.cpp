@@ -236,6 +236,32 @@ TEST_F(BeeCloudTest, APaidBillWhoseWebhookCannotBeKeptIsAnsweredAsAFailureAndNot
     EXPECT_EQ(logged.find(MasterSecret), std::string::npos) << logged;
 }
 
+// A webhook whose bytes were replaced would tell of another bill than the one paid.
+TEST_F(BeeCloudTest, APaidBillWhoseOptionalFieldsAreNotUtf8IsAnsweredAsAFailureAndNotPosted) {
+    testing::LoopbackHttpServer merchant;
+    merchant.setDefaultReply(testing::CannedReply::json(R"({"result":"ok"})"));
+    BeeCloud::setWebhookURL(merchant.baseURL() + "/webhook");
+    BeeCloud::setMasterSecret(MasterSecret);
+    auto request = validRequest();
+    request->optional["account"] = "12345\xFF";
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(BeeCloud::sendBCReq(request));
+    letThePaymentAppReturn();
+    waitForNotifications();
+    auto logged = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(recorder->responses.size(), 1u);
+    EXPECT_EQ(recorder->responses[0]->resultMsg, "支付失败");
+    EXPECT_EQ(merchant.requestCount(), 0u);
+    EXPECT_EQ(PaymentNotifier::awaitingReply(), 0u);
+    EXPECT_NE(logged.find("BeeCloud: the webhook of bill 20160105083000123 holds text that is not UTF-8"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("BeeCloud: bill 20160105083000123 could not be recorded as paid"),
+              std::string::npos)
+        << logged;
+}
+
 TEST_F(BeeCloudTest, APaymentNotMadeOrAServiceWithoutWebhookAddressOrMasterSecretPostsNothing) {
     testing::LoopbackHttpServer merchant;
     struct Case {

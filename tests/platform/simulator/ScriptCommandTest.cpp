@@ -114,6 +114,9 @@ TEST(ScriptCommandTest, ALineItCannotReadNamesTheLineAndTheProblem) {
         {"payapp outcome", "usage: payapp outcome"},
         {"bmob delete", "unknown sandbox command"},
         {"analytics-config now", "unknown sandbox command"},
+        {"type 12\xFF", "the line is not UTF-8 text at byte 8"},
+        {"tap-text \"\xE6\x94\"", "the line is not UTF-8 text at byte 11"},
+        {"texts # \xC0\xAF", "the line is not UTF-8 text at byte 9"},
     };
     for (const auto& [text, problem] : cases) {
         auto line = ScriptCommand::parse(text, 12);

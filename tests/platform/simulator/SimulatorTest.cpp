@@ -413,6 +413,8 @@ TEST_F(SimulatorTest, StopsAtTheFirstProblemNamingItsLine) {
          "line 1: steering: analytics-config: the analytics client has not been started\n"},
         {"wait 1\ntap-text 支付\ntapp 1 2\ntap-text 关闭\n", SimulatorStatus::Unreadable,
          "line 3: unknown command \"tapp\"\n"},
+        {"wait 1\ntype 12\xFF\ntap-text 支付\n", SimulatorStatus::Unreadable,
+         "line 2: the line is not UTF-8 text at byte 8\n"},
     };
     for (const auto& row : cases) {
         startNewProcess();
