@@ -268,6 +268,12 @@ TEST_F(ServerStartTest, ADataFolderItCannotUseOrANonsenseReadBudgetStopsItWithSt
     {
         ServerProcess earlier({}, readOnlyWithOrders); // leaves its orders.sqlite behind
     }
+    // An orders.json of an earlier version that is not a file to read.
+    auto pipeAsOrders = m_folder.path() / "pipe-as-orders";
+    std::filesystem::create_directories(pipeAsOrders);
+    namedPipe("pipe-as-orders/orders.json");
+    auto folderAsOrders = m_folder.path() / "folder-as-orders";
+    std::filesystem::create_directories(folderAsOrders / "orders.json");
     testing::ReadOnlyFolder lockedEmpty(readOnly);
     testing::ReadOnlyFolder lockedWithOrders(readOnlyWithOrders);
     auto unusable = [](const std::filesystem::path& data) {
@@ -281,6 +287,8 @@ TEST_F(ServerStartTest, ADataFolderItCannotUseOrANonsenseReadBudgetStopsItWithSt
     std::vector<Case> cases = {
         {{}, file, unusable(file)},
         {{}, file / "data", unusable(file / "data")},
+        {{}, pipeAsOrders, (pipeAsOrders / "orders.json").string() + ": it is not a regular file"},
+        {{}, folderAsOrders, (folderAsOrders / "orders.json").string() + ": it is a folder"},
     };
     if (lockedEmpty.holds() && lockedWithOrders.holds()) {
         cases.push_back({{}, readOnly, unusable(readOnly)});
