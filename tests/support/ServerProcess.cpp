@@ -21,27 +21,32 @@ namespace {
 
 constexpr const char* DevelopmentSettingsFile = ZEMBU_SOURCE_DIR "/config/development.json";
 constexpr std::string_view ListeningPrefix = "listening on http://127.0.0.1:";
-constexpr auto StartTimeout = std::chrono::seconds(10);
 constexpr auto StopTimeout = std::chrono::seconds(5);
 
 int exitStatusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
 }
 
-// The first line of the child's output, or what came before it ended or the time ran out.
-std::string readFirstLine(int descriptor) {
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (line.empty() || line.back() != '\n') {
+// The first line of the child's output, or what came before its output ended or the deadline.
+struct FirstLine {
+    std::string text;
+    bool timedOut = false; // the child neither said its line nor ended: it is hung
+};
+
+FirstLine readFirstLine(int descriptor, std::chrono::steady_clock::time_point deadline) {
+    FirstLine line;
+    while (line.text.empty() || line.text.back() != '\n') {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         pollfd readable{descriptor, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&readable, 1, int(left.count())) <= 0)
+        if (left.count() <= 0 || ::poll(&readable, 1, int(left.count())) == 0) {
+            line.timedOut = true;
             break;
+        }
         char c;
         if (::read(descriptor, &c, 1) != 1)
             break;
-        line += c;
+        line.text += c;
     }
     return line;
 }
@@ -66,7 +71,8 @@ httplib::Result checked(httplib::Result result, const std::string& what) {
 
 } // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& flags, std::filesystem::path dataFolder)
+ServerProcess::ServerProcess(const std::vector<std::string>& flags, std::filesystem::path dataFolder,
+                             std::chrono::milliseconds startTimeout)
     : m_dataFolder(dataFolder.empty() ? m_folder.path() / "data" : std::move(dataFolder)) {
     std::vector<std::string> arguments = {ZEMBU_BINARY_DIR "/zembu-server",
                                           "--port",
@@ -100,21 +106,27 @@ ServerProcess::ServerProcess(const std::vector<std::string>& flags, std::filesys
         throw std::runtime_error(std::string("cannot start ") + argv[0]);
     }
 
-    std::string line = readFirstLine(output[0]);
+    auto line = readFirstLine(output[0], std::chrono::steady_clock::now() + startTimeout);
     ::close(output[0]);
-    if (line.starts_with(ListeningPrefix) && line.back() == '\n') {
-        m_port = std::stoi(line.substr(ListeningPrefix.size()));
+    if (line.text.starts_with(ListeningPrefix) && line.text.back() == '\n') {
+        m_port = std::stoi(line.text.substr(ListeningPrefix.size()));
         return;
     }
-    // Without its line the server is of no use: give it a moment to end by itself, else end it.
-    auto ended = waitForExit(m_pid, std::chrono::steady_clock::now() + StopTimeout);
+    // Without its line the server is of no use: one whose output ended is ending, and is given a
+    // moment to; one hung (waiting on a file, or reading one without end) is killed at once.
+    std::optional<int> ended;
+    if (!line.timedOut)
+        ended = waitForExit(m_pid, std::chrono::steady_clock::now() + StopTimeout);
     if (ended)
         m_pid = -1;
     else
-        stop();
+        stop(SIGKILL);
     int exitStatus = ended.value_or(-1);
-    throw StartFailure(exitStatus, "zembu-server did not start (exit status " + std::to_string(exitStatus) +
-                                       "); first line \"" + line + "\"; error output:\n" + errorOutput());
+    throw StartFailure(
+        exitStatus,
+        "zembu-server did not start (exit status " + std::to_string(exitStatus) +
+            (line.timedOut ? ", still running after " + std::to_string(startTimeout.count()) + " ms" : "") +
+            "); first line \"" + line.text + "\"; error output:\n" + errorOutput());
 }
 
 ServerProcess::~ServerProcess() {

@@ -2,6 +2,7 @@
 
 #include "support/TemporaryFolder.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -25,10 +26,14 @@ public:
         int exitStatus; // -1 when it had not ended
     };
 
+    // How long a server may take to say its port, or to end, before it counts as hung and is killed.
+    static constexpr std::chrono::milliseconds StartTimeout = std::chrono::seconds(10);
+
     // Runs `zembu-server --port 0 --settings <the development settings> --data <folder> flags...`;
     // a flag in `flags` overrides its default. The data folder is `dataFolder`, or a fresh one
     // removed at the end.
-    explicit ServerProcess(const std::vector<std::string>& flags = {}, std::filesystem::path dataFolder = {});
+    explicit ServerProcess(const std::vector<std::string>& flags = {}, std::filesystem::path dataFolder = {},
+                           std::chrono::milliseconds startTimeout = StartTimeout);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -2,16 +2,20 @@
 #include "PaymentServiceClient.h"
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/foundation/RegularFile.h"
+#include "platform/json/ShallowJson.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TemporaryFolder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace zembu {
 namespace {
@@ -60,11 +64,20 @@ protected:
         return writeFile("settings-" + std::to_string(++m_settingsFiles) + ".json", settings.dump());
     }
 
-    // The exit status and error output of a server that must not start.
+    std::string namedPipe(const std::string& name) {
+        auto file = m_folder.path() / name;
+        EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+        return file.string();
+    }
+
+    // The exit status and error output of a server that must not start. It stops at once; one still
+    // running after StopsAtOnce is hung (opening a named pipe, reading a file without end), and is
+    // killed so that the case fails rather than waits.
     static std::pair<int, std::string> failedStart(const std::vector<std::string>& flags,
                                                    const std::filesystem::path& data = {}) {
+        constexpr auto StopsAtOnce = std::chrono::seconds(5);
         try {
-            ServerProcess server(flags, data);
+            ServerProcess server(flags, data, StopsAtOnce);
         } catch (const ServerProcess::StartFailure& failure) {
             return {failure.exitStatus, failure.what()};
         }
@@ -80,6 +93,13 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
     const std::string megabyte(1 << 20, 'a');
     auto folder = (m_folder.path() / "a-folder").string();
     std::filesystem::create_directories(folder);
+    auto pipe = namedPipe("a-pipe");
+    auto endless = (m_folder.path() / "endless.json").string();
+    std::filesystem::create_symlink("/dev/zero", endless);
+    auto huge = writeFile("huge.json", "");
+    std::filesystem::resize_file(huge, RegularFile::MaxSize + 1);
+    auto tooDeep = writeFile("too-deep.json", std::string(ShallowJson::MaxDepth + 1, '[') +
+                                                  std::string(ShallowJson::MaxDepth + 1, ']'));
     struct Case {
         std::vector<std::string> flags;
         std::string named;
@@ -135,8 +155,15 @@ TEST_F(ServerStartTest, BadSettingsAndFlagsStopItWithStatus2NamingThem) {
         {{"--online-params", writeFile("array.json", "[1]"), "--show-bmob"},
          "need the online parameters to be"},
         {{"--online-params", folder}, "online parameters file " + folder + " is a folder"},
+        {{"--online-params", pipe},
+         "online parameters file " + pipe + " cannot be read: it is not a regular file"},
+        {{"--online-params", endless},
+         "online parameters file " + endless + " cannot be read: it is not a regular file"},
+        {{"--online-params", tooDeep}, "online parameters file " + tooDeep + " is not valid JSON"},
         {{"--seed-records", writeFile("seed.json", "{\"data\": []}")}, "must hold a JSON array of objects"},
         {{"--seed-records", folder}, "seed records file " + folder + " is a folder"},
+        {{"--seed-records", pipe}, "seed records file " + pipe + " cannot be read: it is not a regular file"},
+        {{"--seed-records", huge}, "seed records file " + huge + " cannot be read: it is larger than 16 MB"},
     };
     for (const auto& [flags, named, secret] : cases) {
         auto [status, output] = failedStart(flags);
@@ -241,6 +268,12 @@ TEST_F(ServerStartTest, ADataFolderItCannotUseOrANonsenseReadBudgetStopsItWithSt
     {
         ServerProcess earlier({}, readOnlyWithOrders); // leaves its orders.sqlite behind
     }
+    // An orders.json of an earlier version that is not a file to read.
+    auto pipeAsOrders = m_folder.path() / "pipe-as-orders";
+    std::filesystem::create_directories(pipeAsOrders);
+    namedPipe("pipe-as-orders/orders.json");
+    auto folderAsOrders = m_folder.path() / "folder-as-orders";
+    std::filesystem::create_directories(folderAsOrders / "orders.json");
     testing::ReadOnlyFolder lockedEmpty(readOnly);
     testing::ReadOnlyFolder lockedWithOrders(readOnlyWithOrders);
     auto unusable = [](const std::filesystem::path& data) {
@@ -254,6 +287,8 @@ TEST_F(ServerStartTest, ADataFolderItCannotUseOrANonsenseReadBudgetStopsItWithSt
     std::vector<Case> cases = {
         {{}, file, unusable(file)},
         {{}, file / "data", unusable(file / "data")},
+        {{}, pipeAsOrders, (pipeAsOrders / "orders.json").string() + ": it is not a regular file"},
+        {{}, folderAsOrders, (folderAsOrders / "orders.json").string() + ": it is a folder"},
     };
     if (lockedEmpty.holds() && lockedWithOrders.holds()) {
         cases.push_back({{}, readOnly, unusable(readOnly)});

@@ -25,8 +25,9 @@ public:
     // What an earlier version kept, taken in once at start and then renamed.
     static constexpr const char* EarlierFileName = "orders.json";
 
-    // The data folder cannot be made, or holds no database the server can write; the message
-    // names the folder.
+    // The data folder cannot be made, holds no database the server can write, or holds an
+    // orders.json that cannot be read (not a regular file, too large); the message names the
+    // folder or the file.
     class UnusableFolder : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
@@ -47,9 +48,9 @@ public:
     };
 
     // Opens (or makes) the database in `dataFolder` and takes in an earlier orders.json. Throws
-    // UnusableFolder when the database cannot be opened and written, std::runtime_error when
-    // orders.json holds something other than orders (it is then left as it is); a damaged
-    // orders.json is set aside.
+    // UnusableFolder when the database cannot be opened and written or orders.json cannot be read,
+    // std::runtime_error when orders.json holds something other than orders (it is left as it is
+    // in both cases); a damaged orders.json is set aside.
     explicit OrderStore(const std::filesystem::path& dataFolder);
 
     // Keeps the order, stamped with the time now, unless its device and transaction id are kept

@@ -1,11 +1,14 @@
 #include "tools/server/OrderStore.h"
 
 #include "platform/foundation/JsonFile.h"
+#include "platform/foundation/RegularFile.h"
+#include "platform/json/ShallowJson.h"
 #include "tools/server/ServerLog.h"
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <variant>
 
 namespace zembu {
 
@@ -31,12 +34,20 @@ std::filesystem::path importedName(const std::filesystem::path& file) {
 } // namespace
 
 void OrderStore::importEarlierOrders(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
+    // Read once, without waiting: a named pipe or a device here must stop start-up, not hang it.
+    auto contents = RegularFile::read(file);
+    if (auto* failure = std::get_if<RegularFile::Failure>(&contents)) {
+        if (failure->fault == RegularFile::Fault::Missing)
+            return;
+        throw UnusableFolder("cannot read the earlier orders file " + file.string() + ": " + failure->reason +
+                             "; move it away to start afresh");
+    }
+    auto parsed = ShallowJson::parse(std::get<std::string>(contents));
+    if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed)) {
+        JsonFile::setAside(file, refusal->reason);
         return;
-    auto document = JsonFile::load(file);
-    if (document.is_null() && !std::filesystem::exists(file, error))
-        return; // damaged, and set aside
+    }
+    const auto& document = std::get<nlohmann::json>(parsed);
     auto orders = document.is_object() ? document.find("orders") : document.end();
     bool wellFormed = orders != document.end() && orders->is_array() &&
                       std::all_of(orders->begin(), orders->end(), isTakenOrder);
@@ -59,6 +70,7 @@ void OrderStore::importEarlierOrders(const std::filesystem::path& file) {
     }
     execute("COMMIT");
 
+    std::error_code error;
     auto renamed = importedName(file);
     std::filesystem::rename(file, renamed, error);
     serverLog.info(

@@ -1,14 +1,16 @@
 #include "tools/server/ServerOptions.h"
 
 #include "app/Settings.h"
+#include "platform/foundation/RegularFile.h"
+#include "platform/json/ShallowJson.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <variant>
 
 namespace zembu {
 
@@ -29,23 +31,24 @@ const std::vector<Settings::Field>& serverNeeds() {
     return needs;
 }
 
+// The text of an input file; only a regular file of at most RegularFile::MaxSize bytes is read, and
+// without waiting, so that a named pipe or a device given by mistake stops the server at once.
 std::string readFile(const std::filesystem::path& file, const std::string& role) {
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        throw Error(role + " " + file.string() + " is a folder, not a file");
-    std::ifstream input(file, std::ios::binary);
-    if (!input)
-        throw Error(role + " " + file.string() + " cannot be read");
-    std::stringstream contents;
-    contents << input.rdbuf();
-    return contents.str();
+    auto contents = RegularFile::read(file);
+    if (auto* failure = std::get_if<RegularFile::Failure>(&contents)) {
+        if (failure->fault == RegularFile::Fault::Folder)
+            throw Error(role + " " + file.string() + " is a folder, not a file");
+        throw Error(role + " " + file.string() + " cannot be read: " + failure->reason);
+    }
+    return std::move(std::get<std::string>(contents));
 }
 
+// Parsed as everything else from outside is, nested no deeper than ShallowJson::MaxDepth.
 nlohmann::json readJsonFile(const std::filesystem::path& file, const std::string& role) {
-    auto document = nlohmann::json::parse(readFile(file, role), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded())
-        throw Error(role + " " + file.string() + " is not valid JSON");
-    return document;
+    auto parsed = ShallowJson::parse(readFile(file, role));
+    if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
+        throw Error(role + " " + file.string() + " is not valid JSON: " + refusal->reason);
+    return std::move(std::get<nlohmann::json>(parsed));
 }
 
 int parseWhole(const std::string& flag, const std::string& text, int lowest, int highest) {
@@ -159,8 +162,10 @@ std::string ServerOptions::usage() {
 
 The local app server, on 127.0.0.1 only. Its first line of output is
 "listening on http://127.0.0.1:PORT". SIGTERM or SIGINT stops it. Exit status:
-0 once stopped, 1 when it cannot open its orders, listen or serve, 2 on a flag or
-setting it cannot use.
+0 once stopped, 1 when it cannot open its orders, listen or serve, 2 on a flag,
+setting or file it cannot use, or a data folder it cannot make, open or write.
+The files it is given, and an orders.json in the data folder, are read only
+when they are regular files of at most 16 MB.
 
   --port N               port to listen on (default 8080; 0 picks a free one)
   --settings FILE        required: the settings file (config/development.json
