@@ -36,7 +36,7 @@ public:
         if (m_passingOver)
             return true;
         if (m_open.back().node->contains(name))
-            return damaged("a member named twice", m_depth - 1);
+            return damaged("JSON naming a member twice", m_depth - 1);
         if (m_depth == 1)
             m_member = name;
         m_key = std::move(name);

@@ -3,13 +3,12 @@
 // meanwhile stops before it reads or writes anything there; the owner's end, even by a kill, frees
 // the folder at once.
 #include "support/AppScenarioFixture.h"
+#include "support/FilesUnder.h"
 #include "support/ReadOnlyFolder.h"
 
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <sstream>
 
 namespace zembu {
 namespace {
@@ -19,20 +18,6 @@ constexpr const char* OnlineParamsPath = "/api/v1/online_params";
 // A launch that has shown the home tab and heard the server, and then leaves `started.png` in its
 // work folder to tell the test that it runs.
 constexpr const char* Start = "wait-text QQ业务\nwait-replies\nshot started.png\n";
-
-// Every file under `folder` (its path inside the folder) and its bytes.
-std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream input(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << input.rdbuf();
-        files[std::filesystem::relative(entry.path(), folder).string()] = bytes.str();
-    }
-    return files;
-}
 
 class DataFolderOwnerScenarioTest : public testing::AppScenarioFixture {
 protected:
@@ -55,9 +40,9 @@ TEST_F(DataFolderOwnerScenarioTest, ASecondAppOnTheFolderStopsNamingItWhileTheFi
     std::map<std::string, std::string> after;
     auto trySecondApp = [&] {
         ASSERT_TRUE(testing::eventually([&] { return started(); })) << "the first app did not start";
-        before = filesUnder(app->dataFolder());
+        before = testing::filesUnder(app->dataFolder());
         refused = second.run("wait-text QQ业务\nwait-replies\nquit\n");
-        after = filesUnder(app->dataFolder());
+        after = testing::filesUnder(app->dataFolder());
     };
     // The first then pays with Alipay, which keeps the bill's notification in the folder.
     auto first = app->runInTwoParts(

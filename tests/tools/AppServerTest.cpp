@@ -203,7 +203,7 @@ TEST(AppServerTest, ARepeatedOrderIsKeptOnceAndAnsweredAlike) {
     EXPECT_EQ(app.records("DEVICE-B").size(), 1u);
 }
 
-TEST(AppServerTest, DeeplyNestedJsonIsRefusedBeforeItIsParsedAndTheServerLives) {
+TEST(AppServerTest, JsonNestedTooDeepOrNamingAMemberTwiceIsRefusedAndTheServerLives) {
     auto nested = [](int levels, const std::string& inside) {
         return std::string(std::size_t(levels), '[') + inside + std::string(std::size_t(levels), ']');
     };
@@ -219,11 +219,22 @@ TEST(AppServerTest, DeeplyNestedJsonIsRefusedBeforeItIsParsedAndTheServerLives) 
         EXPECT_EQ(reply->status, 400);
         EXPECT_THAT(reply->body, HasSubstr("nested deeper than 32 levels"));
     }
+    // Nor does the admin route that sets the online parameters take such JSON.
+    httplib::Client admin("127.0.0.1", server.port());
+    auto refused = admin.Post("/admin/online_params", nested(150'000, ""), "application/json");
+    ASSERT_TRUE(refused) << "the server died";
+    EXPECT_EQ(refused->status, 400);
     // 32 levels are read (and refused only for what they are); brackets in strings do not count.
     auto reply = app.postOrder("/api/v1/cards/", encrypted(recordWithAccount(nested(31, "\"[[[\""))));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 400);
     EXPECT_THAT(reply->body, HasSubstr("\\\"account\\\" must be a string"));
+
+    // Nor an order naming its account twice: which of the two was meant is not for the server to pick.
+    reply = app.postOrder("/api/v1/cards/", encrypted(recordWithAccount(R"("12345", "account": "54321")")));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 400);
+    EXPECT_THAT(reply->body, HasSubstr("naming a member twice"));
 
     reply = app.postCard(orderRecord("DEVICE-A", 100, "12345", 8000));
     ASSERT_TRUE(reply);

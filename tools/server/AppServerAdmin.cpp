@@ -1,6 +1,9 @@
 #include "tools/server/AppServer.h"
 
+#include "platform/json/ShallowJson.h"
 #include "tools/server/ServerLog.h"
+
+#include <variant>
 
 namespace zembu {
 
@@ -37,10 +40,11 @@ void AppServer::addAdminRoutes() {
         sendJson(response, {{"fault", "none"}});
     });
     m_http.Post("/admin/online_params", [this](const auto& request, auto& response) {
-        auto params = nlohmann::json::parse(request.body, nullptr, /*allow_exceptions=*/false);
-        if (params.is_discarded())
+        // Served to every app from now on: as shallow as any JSON the server takes from outside.
+        auto params = ShallowJson::parse(request.body);
+        if (std::holds_alternative<ShallowJson::Refusal>(params))
             return sendJson(response, {{"error", "the online parameters must be JSON"}}, 400);
-        setOnlineParams(params);
+        setOnlineParams(std::get<nlohmann::json>(std::move(params)));
         sendJson(response, {{"result", "ok"}});
     });
 }

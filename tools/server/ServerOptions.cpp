@@ -47,7 +47,7 @@ std::string readFile(const std::filesystem::path& file, const std::string& role)
 nlohmann::json readJsonFile(const std::filesystem::path& file, const std::string& role) {
     auto parsed = ShallowJson::parse(readFile(file, role));
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
-        throw Error(role + " " + file.string() + " is not valid JSON: " + refusal->reason);
+        throw Error(role + " " + file.string() + " cannot be used: " + refusal->reason);
     return std::move(std::get<nlohmann::json>(parsed));
 }
 

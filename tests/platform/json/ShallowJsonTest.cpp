@@ -27,7 +27,7 @@ std::string outcome(const std::variant<ShallowJson::Parts, ShallowJson::Refusal>
 }
 
 const std::string TooDeep = "refused: JSON nested deeper than 32 levels";
-const std::string NamedTwice = "refused: a member named twice";
+const std::string NamedTwice = "refused: JSON naming a member twice";
 const std::string NotJson = "refused: not JSON";
 
 TEST(ShallowJsonTest, ADocumentIsTakenWholeOrRefusedWithItsDamage) {
