@@ -173,30 +173,24 @@ struct Reading {
     std::string bytes; // as read, when some entries are damaged
 };
 
-// What reading a file's bytes gave: nothing (no file), the bytes, or why the file is damaged
-// without being read (not a regular file, past the size limit, or unreadable).
-struct Bytes {
-    std::optional<std::string> text;
-    std::optional<std::string> damage;
-};
-
-Bytes readBytes(const std::filesystem::path& file) {
+// The file's bytes; none when it is missing, or damaged without being read (not a regular file,
+// past the size limit, or unreadable), which `reading.damage` then says.
+std::optional<std::string> readBytes(const std::filesystem::path& file, Reading& reading) {
     auto contents = RegularFile::read(file);
     if (auto* text = std::get_if<std::string>(&contents))
-        return {std::move(*text), std::nullopt};
+        return std::move(*text);
     const auto& failure = std::get<RegularFile::Failure>(contents);
-    if (failure.fault == RegularFile::Fault::Missing)
-        return {};
-    return {std::nullopt, failure.reason};
+    if (failure.fault != RegularFile::Fault::Missing)
+        reading.damage = failure.reason;
+    return std::nullopt;
 }
 
 Reading readWhole(const std::filesystem::path& file, const JsonFile::Check& isUsable) {
     Reading reading;
-    auto bytes = readBytes(file);
-    reading.damage = std::move(bytes.damage);
-    if (!bytes.text)
+    auto bytes = readBytes(file, reading);
+    if (!bytes)
         return reading;
-    auto parsed = ShallowJson::parse(*bytes.text);
+    auto parsed = ShallowJson::parse(*bytes);
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed))
         reading.damage = refusal->reason;
     else if (isUsable && !isUsable(std::get<nlohmann::json>(parsed)))
@@ -219,11 +213,10 @@ std::size_t eraseRefused(nlohmann::json& entries, const JsonFile::Check& isEntry
 
 Reading readCollection(const std::filesystem::path& file, const JsonFile::Collection& collection) {
     Reading reading;
-    auto bytes = readBytes(file);
-    reading.damage = std::move(bytes.damage);
-    if (!bytes.text)
+    auto bytes = readBytes(file, reading);
+    if (!bytes)
         return reading;
-    auto parsed = ShallowJson::parseParts(*bytes.text, collection.key);
+    auto parsed = ShallowJson::parseParts(*bytes, collection.key);
     if (auto* refusal = std::get_if<ShallowJson::Refusal>(&parsed)) {
         reading.damage = refusal->reason;
         return reading;
@@ -238,7 +231,7 @@ Reading readCollection(const std::filesystem::path& file, const JsonFile::Collec
     reading.document = std::move(document);
     reading.damagedEntries = damaged;
     if (damaged > 0)
-        reading.bytes = std::move(*bytes.text);
+        reading.bytes = std::move(*bytes);
     return reading;
 }
 
